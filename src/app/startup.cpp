@@ -1,0 +1,65 @@
+#include "startup.h"
+
+#include "tapplication.h"
+#include "testatusbar.h"
+#include "tlistview.h"
+#include "tprincipalform.h"
+#include "tproposform.h"
+#include "tquickreportredure.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QStyle>
+#include <QTranslator>
+
+void ChooseDisplayPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+QLocale ProgramLocale(const QLocale &system)
+{
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return system;
+}
+
+void PrepareApplication(QApplication &application)
+{
+    QLocale::setDefault(ProgramLocale(QLocale::system()));
+
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 8));
+
+    // Without a desktop session Qt knows no icon theme; the file list still wants icons.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+int RunListorama(int &argc, char **argv)
+{
+    ChooseDisplayPlatform();
+    TApplication application(argc, argv);
+    PrepareApplication(application);
+
+    TPrincipalForm PrincipalForm;
+    TQuickReportRedure QuickReportRedure(PrincipalForm.ListView1, PrincipalForm.EStatusBar1);
+    auto *ProposForm = new TProposForm(&PrincipalForm);
+    PrincipalForm.setForms(&QuickReportRedure, ProposForm);
+
+    const QRect screen = PrincipalForm.screen()->availableGeometry();
+    PrincipalForm.move(screen.center() - PrincipalForm.rect().center());
+    PrincipalForm.show();
+    return TApplication::exec();
+}

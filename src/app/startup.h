@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLocale>
+
+class QApplication;
+
+// Chooses Qt's xcb platform unless QT_QPA_PLATFORM says otherwise: the program places its
+// windows itself, which a native Wayland session forbids. Runs before the application object.
+void ChooseDisplayPlatform();
+
+// The locale the program speaks: the system's, or French (France) where the system gives the
+// C or POSIX locale.
+QLocale ProgramLocale(const QLocale &system);
+
+// Makes the program locale Qt's default, installs Qt's French dialog texts, the window font
+// and the icon theme fallback.
+void PrepareApplication(QApplication &application);
+
+// Runs the program: the main window, the hidden report form and About dialog, the event loop.
+int RunListorama(int &argc, char **argv);

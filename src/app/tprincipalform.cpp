@@ -1,0 +1,222 @@
+#include "tprincipalform.h"
+
+#include "listviewtohtml.h"
+#include "testatusbar.h"
+#include "tgpanel.h"
+#include "thandler.h"
+#include "thhcomp.h"
+#include "timage.h"
+#include "timagelist.h"
+#include "tlistview.h"
+#include "tmessagedialog.h"
+#include "tmxlistviewexport.h"
+#include "tproposform.h"
+#include "tquickreportredure.h"
+#include "tsavedialog.h"
+#include "tshelltreeview.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The window's fixed layout, in client pixels.
+constexpr QSize ClientSize(794, 574);
+constexpr QRect GPanel1Rect(0, 0, 794, 57);
+constexpr QRect ShellTreeView1Rect(8, 62, 193, 487);
+constexpr QRect ListView1Rect(208, 62, 579, 487);
+constexpr QRect EStatusBar1Rect(0, 549, 794, 25);
+constexpr QRect EditREPERTOIRERect(810, 20, 121, 21);
+constexpr int PictureTop = 6;
+constexpr int PictureSize = 32;
+constexpr int CaptionTop = 37;
+constexpr QSize CaptionSize(49, 17);
+constexpr int CaptionOffset = 8; // a caption's left edge stands this far left of its picture's
+constexpr QPoint SaveDialogOffset(150, 155);
+
+const QString Caption = QStringLiteral(
+    " LISTORAMA ( Version 1.5 , logiciel libre de listage de dossiers )");
+
+struct ToolbarCommand
+{
+    TImage *TPrincipalForm::*picture;
+    int left;
+    const char *art;
+    const char *caption;
+    void (TPrincipalForm::*handler)();
+};
+
+const ToolbarCommand Toolbar[] = {
+    {&TPrincipalForm::Image17, 16, ":/art/effacer.svg", "Effacer", &TPrincipalForm::Image17Click},
+    {&TPrincipalForm::Image6, 64, ":/art/rafraichir.svg", "Rafraîchir", &TPrincipalForm::Image6Click},
+    {&TPrincipalForm::Image1, 112, ":/art/copier.svg", "Copier", &TPrincipalForm::Image1Click},
+    {&TPrincipalForm::Image8, 160, ":/art/enregistrer.svg", "Enregistrer", &TPrincipalForm::Image8Click},
+    {&TPrincipalForm::Image2, 208, ":/art/exporter.svg", "Exporter", &TPrincipalForm::Image2Click},
+    {&TPrincipalForm::Image3, 256, ":/art/imprimer.svg", "Imprimer", &TPrincipalForm::Image3Click},
+    {&TPrincipalForm::Image4, 304, ":/art/apropos.svg", "A propos", &TPrincipalForm::Image4Click},
+    {&TPrincipalForm::Image10, 352, ":/art/aide.svg", "Aide", &TPrincipalForm::Image10Click},
+    {&TPrincipalForm::Image5, 400, ":/art/quitter.svg", "Quitter", &TPrincipalForm::Image5Click},
+};
+
+const TListColumn FileListColumns[] = {
+    {QStringLiteral("Nom"), 210, Qt::AlignLeft},
+    {QStringLiteral("Taille"), 75, Qt::AlignRight},
+    {QStringLiteral("Type"), 153, Qt::AlignLeft},
+    {QStringLiteral("Date de modification"), 120, Qt::AlignRight},
+};
+
+const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
+
+} // namespace
+
+TPrincipalForm::TPrincipalForm(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+    , GPanel1(new TGPanel(this))
+    , ShellTreeView1(new TShellTreeView(this))
+    , ListView1(new TListView(this))
+    , ImageList1(new TImageList)
+    , EStatusBar1(new TEStatusBar(this))
+    , EditREPERTOIRE(new QLineEdit(GPanel1))
+    , mxListViewExport1(new TmxListViewExport(this))
+    , SaveDialogTXT(new TSaveDialog(this))
+    , SaveDialogHTM(new TSaveDialog(this))
+    , HHComp1(new THHComp(this))
+{
+    setObjectName(QStringLiteral("PrincipalForm"));
+    setWindowTitle(Caption);
+    setWindowIcon(QIcon(QStringLiteral(":/art/listorama.svg")));
+    setFixedSize(ClientSize);
+
+    GPanel1->setGeometry(GPanel1Rect);
+    createToolbar();
+
+    // The current folder is state only: it lies beyond the band's right edge, never seen.
+    EditREPERTOIRE->setObjectName(QStringLiteral("EditREPERTOIRE"));
+    EditREPERTOIRE->setGeometry(EditREPERTOIRERect);
+    EditREPERTOIRE->setReadOnly(true);
+    EditREPERTOIRE->setFocusPolicy(Qt::NoFocus);
+
+    ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
+    ShellTreeView1->setGeometry(ShellTreeView1Rect);
+    createFileList();
+    EStatusBar1->setObjectName(QStringLiteral("EStatusBar1"));
+    EStatusBar1->setGeometry(EStatusBar1Rect);
+
+    mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
+    mxListViewExport1->ListView = ListView1;
+    createSaveDialogs();
+    HHComp1->setObjectName(QStringLiteral("HHComp1"));
+    HHComp1->HelpFile = QStringLiteral("Listorama.chm");
+
+    // The folder tree's one event.
+    ConnectHandler(ShellTreeView1, &TShellTreeView::dblClick, this,
+                   &TPrincipalForm::ShellTreeView1DblClick);
+}
+
+TPrincipalForm::~TPrincipalForm()
+{
+    delete ImageList1;
+}
+
+void TPrincipalForm::setForms(TQuickReportRedure *report, TProposForm *about)
+{
+    QuickReportRedure = report;
+    ProposForm = about;
+}
+
+void TPrincipalForm::createToolbar()
+{
+    for (const ToolbarCommand &command : Toolbar) {
+        auto *picture = new TImage(GPanel1);
+        picture->setObjectName(QString::fromLatin1(command.art).section(QLatin1Char('/'), -1));
+        picture->setGeometry(command.left, PictureTop, PictureSize, PictureSize);
+        picture->setPicture(QString::fromLatin1(command.art));
+        picture->setCursor(Qt::PointingHandCursor);
+        this->*command.picture = picture;
+        ConnectHandler(picture, &TImage::clicked, this, command.handler);
+
+        auto *caption = new QLabel(QString::fromUtf8(command.caption), GPanel1);
+        caption->setGeometry(QRect(QPoint(command.left - CaptionOffset, CaptionTop), CaptionSize));
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+}
+
+void TPrincipalForm::createFileList()
+{
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setGeometry(ListView1Rect);
+    for (const TListColumn &column : FileListColumns)
+        ListView1->addColumn(column);
+    ListView1->setSmallImages(ImageList1);
+}
+
+void TPrincipalForm::createSaveDialogs()
+{
+    SaveDialogTXT->setObjectName(QStringLiteral("SaveDialogTXT"));
+    SaveDialogTXT->OnShow = [this](TSaveDialog *dialog) { SaveDialogTXTShow(dialog); };
+    SaveDialogHTM->setObjectName(QStringLiteral("SaveDialogHTM"));
+    SaveDialogHTM->OnShow = [this](TSaveDialog *dialog) { SaveDialogHTMShow(dialog); };
+}
+
+int TPrincipalForm::ConfirmDlg(const QString &message)
+{
+    TMessageDialog dialog(message, this);
+    return dialog.run();
+}
+
+void TPrincipalForm::Image17Click()
+{
+    ListView1->clear();
+}
+
+void TPrincipalForm::Image6Click()
+{
+    ListView1->refresh();
+}
+
+void TPrincipalForm::Image1Click() {}
+
+void TPrincipalForm::Image8Click() {}
+
+void TPrincipalForm::Image2Click() {}
+
+void TPrincipalForm::Image3Click() {}
+
+void TPrincipalForm::Image4Click() {}
+
+void TPrincipalForm::Image10Click() {}
+
+void TPrincipalForm::Image5Click()
+{
+    if (ConfirmDlg(QuitQuestion) == mrYes)
+        QCoreApplication::quit();
+}
+
+void TPrincipalForm::ShellTreeView1DblClick() {}
+
+void TPrincipalForm::SaveDialogTXTShow(TSaveDialog *dialog)
+{
+    placeSaveDialog(dialog);
+}
+
+void TPrincipalForm::SaveDialogHTMShow(TSaveDialog *dialog)
+{
+    placeSaveDialog(dialog);
+}
+
+void TPrincipalForm::placeSaveDialog(TSaveDialog *dialog)
+{
+    dialog->move(frameGeometry().topLeft() + SaveDialogOffset);
+}
+
+void TPrincipalForm::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program at once, whatever other windows are open.
+    event->accept();
+    QCoreApplication::quit();
+}

@@ -1,0 +1,5 @@
+#include "listviewtohtml.h"
+
+#include "tlistview.h"
+
+void ListViewToHTML(const TListView &, const QString &) {}

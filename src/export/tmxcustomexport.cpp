@@ -1,0 +1,8 @@
+#include "tmxcustomexport.h"
+
+TmxCustomExport::TmxCustomExport(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void TmxCustomExport::Execute() {}

@@ -1,0 +1,8 @@
+#include "tmxlistviewexport.h"
+
+#include "tlistview.h"
+
+TmxListViewExport::TmxListViewExport(QObject *parent)
+    : TmxCustomExport(parent)
+{
+}

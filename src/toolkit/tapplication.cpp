@@ -1,0 +1,43 @@
+#include "tapplication.h"
+
+#include <QMessageBox>
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    // Not setApplicationDisplayName: Qt on Linux would append it to every window title.
+    setApplicationName(QString::fromLatin1(ApplicationTitle));
+}
+
+QString ErrorBoxText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::showErrorText(const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
+                    ErrorBoxText(text), QMessageBox::Ok);
+    box.exec();
+}
+
+void TApplication::showException(const std::exception &error)
+{
+    showErrorText(QString::fromUtf8(error.what()));
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    // Safety net: handlers are connected through RunHandler, but an exception thrown from
+    // an event override (paint, key) must not end the program either.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        showException(error);
+    } catch (...) {
+        showErrorText(QStringLiteral("Erreur inconnue"));
+    }
+    return false;
+}

@@ -1,0 +1,45 @@
+#include "testatusbar.h"
+
+#include "tlocaleforms.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QTimer>
+
+TEStatusBar::TEStatusBar(QWidget *parent)
+    : QWidget(parent)
+    , m_clock(new QTimer(this))
+{
+    // Aimed at the next change of second each time, so the clock reads as running without
+    // keeping a core busy.
+    m_clock->setSingleShot(true);
+    m_clock->setTimerType(Qt::PreciseTimer);
+    connect(m_clock, &QTimer::timeout, this, &TEStatusBar::tick);
+    m_clock->start(0);
+}
+
+void TEStatusBar::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TEStatusBar::tick()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    m_date = ShortDateText(now.date());
+    m_time = LongTimeText(now.time());
+    update();
+    m_clock->start(1000 - now.time().msec());
+}
+
+void TEStatusBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect bar = rect();
+    const QRect dateSection(bar.left(), bar.top(), SectionWidth, bar.height());
+    const QRect timeSection(bar.right() - SectionWidth + 1, bar.top(), SectionWidth, bar.height());
+    painter.drawText(bar, Qt::AlignCenter, m_caption);
+    painter.drawText(dateSection, Qt::AlignCenter, m_date);
+    painter.drawText(timeSection, Qt::AlignCenter, m_time);
+}

@@ -1,0 +1,8 @@
+#include "thhcomp.h"
+
+THHComp::THHComp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void THHComp::DisplayIndex() {}

@@ -1,0 +1,92 @@
+#include "tlistview.h"
+
+#include "tlistviewmodel.h"
+
+#include <QHeaderView>
+
+TListView::TListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new TListViewModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(true);
+    setIconSize(QSize(16, 16));
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+}
+
+void TListView::addColumn(const TListColumn &column)
+{
+    m_model->addColumn(column);
+    header()->resizeSection(m_model->columnCount() - 1, column.Width);
+}
+
+int TListView::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+const TListColumn &TListView::column(int index) const
+{
+    return m_model->column(index);
+}
+
+void TListView::setSmallImages(TImageList *images)
+{
+    m_model->setSmallImages(images);
+}
+
+TImageList *TListView::smallImages() const
+{
+    return m_model->smallImages();
+}
+
+void TListView::addItem(TListItem item)
+{
+    m_model->addItem(std::move(item));
+}
+
+int TListView::count() const
+{
+    return m_model->count();
+}
+
+const TListItem &TListView::item(int index) const
+{
+    return m_model->item(index);
+}
+
+bool TListView::isItemSelected(int index) const
+{
+    return selectionModel()->isRowSelected(index, QModelIndex());
+}
+
+void TListView::clear()
+{
+    m_model->clear();
+}
+
+void TListView::beginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TListView::endUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        setUpdatesEnabled(true);
+}
+
+void TListView::refresh()
+{
+    viewport()->repaint();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tlistitem.h"
+
+#include <QTreeView>
+
+class TImageList;
+class TListViewModel;
+
+// A report-style file list: fixed columns, rows kept in Caption order, whole-row selection,
+// no editing and no sorting by header click.
+class TListView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TListView(QWidget *parent = nullptr);
+
+    void addColumn(const TListColumn &column);
+    int columnCount() const;
+    const TListColumn &column(int index) const;
+
+    void setSmallImages(TImageList *images);
+    TImageList *smallImages() const;
+
+    // Adds a row at its place in the Caption order.
+    void addItem(TListItem item);
+    int count() const;
+    const TListItem &item(int index) const;
+    bool isItemSelected(int index) const;
+    void clear();
+
+    // Suspends and resumes redrawing, so a long fill is drawn once at its end.
+    void beginUpdate();
+    void endUpdate();
+    // Repaints the rows as they are.
+    void refresh();
+
+private:
+    TListViewModel *m_model;
+    int m_updateDepth = 0;
+};

@@ -1,0 +1,28 @@
+#include "tlocaleforms.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// Qt's long form ends in the zone ("14:22:08 UTC"); the zone is dropped from the pattern
+// rather than from the text, since a zone's name may hold blanks.
+QString LongTimePattern(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+    return format.trimmed();
+}
+
+} // namespace
+
+QString ShortDateText(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString LongTimeText(const QTime &time)
+{
+    const QLocale locale;
+    return locale.toString(time, LongTimePattern(locale));
+}

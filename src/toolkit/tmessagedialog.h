@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+
+// The modal results of a message dialog.
+enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// A Confirmation message with "&Oui" (default) and "&Non" (Escape), centred over a window
+// when it appears; its trailing blanks are kept.
+class TMessageDialog : public QMessageBox
+{
+    Q_OBJECT
+public:
+    TMessageDialog(const QString &text, QWidget *centreOver);
+
+    // Shows the dialog modally: mrYes for Oui, mrNo for Non or Escape, mrCancel when the
+    // box itself was closed.
+    int run();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *m_centreOver;
+    bool m_closedByBox = false;
+};
+
+// Where a window of the given outer size stands centred over another window's outer
+// rectangle: each half rounded toward zero, a negative coordinate taken as 0.
+QPoint CentredPlace(const QRect &over, const QSize &size);

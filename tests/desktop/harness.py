@@ -1,0 +1,183 @@
+"""Drives the real LISTORAMA executable on a private Xvfb server, as a user would.
+
+There is no window manager: windows have no frame and stand exactly where the program puts
+them, so clicks are made by screen coordinates computed from the main window's place.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+# Left edges of the nine toolbar pictures, in client pixels; each is 32 x 32 at top 6.
+TOOLBAR = {
+    "Effacer": 16, "Rafraîchir": 64, "Copier": 112, "Enregistrer": 160, "Exporter": 208,
+    "Imprimer": 256, "A propos": 304, "Aide": 352, "Quitter": 400,
+}
+MAIN_CAPTION = r"^ LISTORAMA \( Version 1\.5 , "  # xdotool takes a regular expression
+TREE_ORIGIN = (8, 62)
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_for(condition, timeout=20.0, what="condition"):
+    """Polls condition() until it answers something true; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class Desktop:
+    """A private X server with the program on it; use as a context manager."""
+
+    def __init__(self, program, home=None, extra_env=None, size="1024x768x24"):
+        self.program = os.path.abspath(program)
+        self.size = size
+        self.extra_env = extra_env or {}
+        self.workdir = tempfile.mkdtemp(prefix="listorama-desktop-")
+        self.home = home or os.path.join(self.workdir, "home")
+        os.makedirs(self.home, exist_ok=True)
+        self.xvfb = None
+        self.process = None
+        self.display = None
+
+    # -- server -----------------------------------------------------------------------
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if getattr(self, "log", None):
+            self.log.close()
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        return False
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("LC_", "LANG", "QT_"))}
+        runtime = os.path.join(self.workdir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.update({"DISPLAY": self.display, "HOME": self.home, "XDG_RUNTIME_DIR": runtime,
+                    "QT_QPA_PLATFORM": "xcb"})
+        env.update(self.extra_env)
+        return env
+
+    def run(self, *command, check=True):
+        """Runs an X client (xdotool, xclip ...) against this server; answers its output."""
+        done = subprocess.run(list(command), env=self.env(), capture_output=True, text=True,
+                              timeout=60)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    # -- program ----------------------------------------------------------------------
+    def start(self):
+        """Starts the program and waits for its main window; answers the window id."""
+        self.log = open(os.path.join(self.workdir, "program.log"), "w")
+        self.process = subprocess.Popen([self.program], env=self.env(), cwd=self.home,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.main = self.wait_window(MAIN_CAPTION)
+        return self.main
+
+    def program_output(self):
+        self.log.flush()
+        with open(self.log.name) as log:
+            return log.read()
+
+    def wait_exit(self, timeout=20.0):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout("the program did not end")
+
+    def running(self):
+        return self.process.poll() is None
+
+    # -- windows ----------------------------------------------------------------------
+    def windows(self, name):
+        out = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name, timeout=20.0):
+        return wait_for(lambda: (self.windows(name) or [None])[-1], timeout, f"window {name!r}")
+
+    def wait_no_window(self, name, timeout=20.0):
+        wait_for(lambda: not self.windows(name), timeout, f"window {name!r} to close")
+
+    def title(self, window):
+        return self.run("xdotool", "getwindowname", str(window)).rstrip("\n")
+
+    def geometry(self, window):
+        """Answers (x, y, width, height) of a window on the screen."""
+        out = self.run("xdotool", "getwindowgeometry", "--shell", str(window))
+        values = dict(re.findall(r"(\w+)=(-?\d+)", out))
+        return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                int(values["HEIGHT"]))
+
+    def client_point(self, x, y, window=None):
+        left, top, _, _ = self.geometry(window or self.main)
+        return left + x, top + y
+
+    # -- input ------------------------------------------------------------------------
+    def click_at(self, x, y, button=1, repeat=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+
+    def click_client(self, x, y, button=1, repeat=1, window=None):
+        self.click_at(*self.client_point(x, y, window), button=button, repeat=repeat)
+
+    def click_toolbar(self, caption):
+        self.click_client(TOOLBAR[caption] + 16, 6 + 16)
+
+    def double_click_tree_row(self, row, row_height):
+        """Double-clicks the tree's row of that index (0 = the root "Ordinateur")."""
+        x, y = TREE_ORIGIN
+        self.click_client(x + 60, y + 2 + row * row_height + row_height // 2, repeat=2)
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--delay", "50", *keys)
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    # -- output -----------------------------------------------------------------------
+    def screenshot(self, path, window=None):
+        command = ["import", "-window", str(window) if window else "root", path]
+        self.run(*command)
+        return path
+
+    def clipboard(self, target="UTF8_STRING"):
+        """The clipboard's text as bytes, read while the program that owns it runs."""
+        done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                              env=self.env(), capture_output=True, timeout=30)
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr.decode(errors="replace"))
+        return done.stdout
+
+    def clipboard_targets(self):
+        return self.clipboard("TARGETS").decode().split()

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class TListView;
 
-// Writes the list as a one-table HTML page.
+// The list as a one-table HTML page, in UTF-8 with CR LF line ends: a header row of the
+// column captions, then one row per list row.
+QByteArray ListViewHTMLPage(const TListView &list);
+
+// Writes the list's page to the path, making the folders it lacks; an existing file is
+// replaced only once the page is complete. Throws std::runtime_error naming the file and the
+// cause, in French, when the page cannot be written.
 void ListViewToHTML(const TListView &list, const QString &path);

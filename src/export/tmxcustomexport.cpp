@@ -1,8 +1,150 @@
 #include "tmxcustomexport.h"
 
+#include "exportfilenames.h"
+#include "savewholefile.h"
+#include "textwidth.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+
+void AppendLine(QByteArray &text, const QString &line)
+{
+    text += line.toUtf8();
+    text += LineEnd;
+}
+
+} // namespace
+
 TmxCustomExport::TmxCustomExport(QObject *parent)
     : QObject(parent)
 {
 }
 
-void TmxCustomExport::Execute() {}
+void TmxCustomExport::Execute()
+{
+    if (!HasSource())
+        return;
+    BeforeExport();
+    // AfterExport closes every run that began, the one whose file could not be written too.
+    struct AfterRun
+    {
+        TmxCustomExport *engine;
+        ~AfterRun() { engine->AfterExport(); }
+    } after {this};
+    if (ExportType == xtTXT && FileName.isEmpty())
+        return;
+    DoExport(ExportType == xtTXT ? TargetPath() : QString());
+}
+
+QString TmxCustomExport::GetDefaultExtension() const
+{
+    return ExportType == xtTXT ? QStringLiteral("TXT") : QString();
+}
+
+QString TmxCustomExport::TargetPath() const
+{
+    // Where "liste.txt" and "liste.TXT" are two files, the name the user typed is kept when
+    // it already has the right extension.
+    const QString extension = QLatin1Char('.') + GetDefaultExtension();
+    if (FileName.endsWith(extension, Qt::CaseInsensitive))
+        return FileName;
+    return ReplaceExtension(FileName, extension);
+}
+
+std::optional<QByteArray> TmxCustomExport::BuildText()
+{
+    CurrentRow = 0;
+    First();
+    const int columns = GetColumnCount();
+    if (columns == 0)
+        return std::nullopt;
+    m_widths.resize(columns);
+    for (int column = 0; column < columns; ++column)
+        m_widths[column] = GetMaxTextLength(column);
+
+    QByteArray text;
+    if (Options & xoShowHeader) {
+        TmxValues captions;
+        for (int column = 0; column < columns; ++column)
+            captions << GetColumnCaption(column);
+        const std::optional<QString> line = FormatRow(captions);
+        if (!line)
+            return std::nullopt;
+        AppendLine(text, *line);
+    }
+    const QString headerLine = GetSeparatorLine(xoHeaderLine);
+    if (!headerLine.isEmpty())
+        AppendLine(text, headerLine);
+    for (; !Eof(); ++CurrentRow) {
+        const std::optional<QString> line = FormatRow(GetRowValues());
+        if (!line)
+            return std::nullopt;
+        AppendLine(text, *line);
+    }
+    const QString footerLine = GetSeparatorLine(xoFooterLine);
+    if (!footerLine.isEmpty())
+        AppendLine(text, footerLine);
+    return text;
+}
+
+void TmxCustomExport::DoExport(const QString &target)
+{
+    const std::optional<QByteArray> text = BuildText();
+    if (!text)
+        return;
+    if (ExportType == xtTXT)
+        SaveWholeFile(target, *text);
+    else
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(*text));
+}
+
+TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
+{
+    return caNone;
+}
+
+std::optional<QString> TmxCustomExport::FormatRow(const TmxValues &values) const
+{
+    QString line;
+    bool first = true;
+    for (int column = 0; column < m_widths.size(); ++column) {
+        if (!IsColumnVisible(column))
+            continue;
+        if (column >= values.size())
+            return std::nullopt;
+        const QString &text = values.at(column);
+        const QString blanks(qMax(0, GetColumnWidth(column) - TextWidth(text)), QLatin1Char(' '));
+        const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
+        // The blank goes between columns, so that a first column of empty texts still
+        // leaves every line as wide as the dash lines.
+        if (!first)
+            line += QLatin1Char(' ');
+        first = false;
+        line += right ? blanks + text : text + blanks;
+    }
+    return line;
+}
+
+QString TmxCustomExport::GetSeparatorLine(TmxExportOptions option) const
+{
+    return (Options & option) ? QString(GetLineWidth(), QLatin1Char('-')) : QString();
+}
+
+int TmxCustomExport::GetLineWidth() const
+{
+    int width = -1;
+    for (int column = 0; column < m_widths.size(); ++column) {
+        if (IsColumnVisible(column))
+            width += GetColumnWidth(column) + 1;
+    }
+    return qMax(0, width);
+}
+
+int TmxCustomExport::GetColumnWidth(int column) const
+{
+    return m_widths.value(column);
+}

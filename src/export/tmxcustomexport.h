@@ -1,13 +1,34 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
 
 // The outputs of the export engine.
-enum TmxExportType { xtTXT, xtClipboard };
+enum TmxExportType : quint8 { xtTXT, xtClipboard };
+
+// The layout options of a run.
+enum TmxExportOptions : quint16 {
+    xoShowHeader = 0x1, // a caption row before the rows
+    xoHeaderLine = 0x2, // a dash line after the caption row
+    xoFooterLine = 0x4, // a dash line after the rows
+    xoUseAlignments = 0x8, // ask the data source for each column's alignment
+};
+Q_DECLARE_FLAGS(TmxExportOptionSet, TmxExportOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TmxExportOptionSet)
+
+// Where a column's texts stand in their width.
+enum TmxColumnAlignment { caNone, caLeft, caRight };
+
+// One row's texts, one per column.
+using TmxValues = QStringList;
 
 // The generic export engine: it drives a run and builds the lines, asking its data source
-// through overridable operations.
+// through overridable operations, and knows nothing of where the rows come from.
 class TmxCustomExport : public QObject
 {
     Q_OBJECT
@@ -16,6 +37,50 @@ public:
 
     TmxExportType ExportType = xtTXT;
     QString FileName;
+    TmxExportOptionSet Options;
+    qint32 CurrentRow = 0;
 
+    // Runs one export of the current type. A row lacking a column's text ends the run
+    // silently with nothing delivered; a file that cannot be written throws
+    // std::runtime_error with the French cause.
     void Execute();
+
+    // The extension of the current type's file, without its dot.
+    virtual QString GetDefaultExtension() const;
+    // The file a text export of FileName writes: its extension becomes the default one,
+    // unless it already is that one in some letter case, which is kept as typed.
+    QString TargetPath() const;
+
+    // The whole text of a run, as delivered to the file or the clipboard; nothing when a row
+    // lacks a column's text.
+    std::optional<QByteArray> BuildText();
+
+    // The data source's operations, in their declared order.
+    virtual void BeforeExport() { }
+    virtual void AfterExport() { }
+    virtual void First() = 0;
+    virtual TmxColumnAlignment GetColumnAlignment(int column) const;
+    virtual bool HasSource() const = 0;
+    virtual bool Eof() const = 0;
+    virtual bool IsColumnVisible(int column) const = 0;
+    virtual bool IsRowSelected(int row) const = 0;
+    virtual int GetMaxTextLength(int column) const = 0;
+    virtual QString GetColumnCaption(int column) const = 0;
+    virtual int GetColumnCount() const = 0;
+    virtual TmxValues GetRowValues() const = 0;
+    virtual int GetRowCount() = 0;
+
+protected:
+    // The run proper; target is the file to write (unused for the clipboard).
+    virtual void DoExport(const QString &target);
+    // One output line from one text per column; nothing when a column's text is missing.
+    virtual std::optional<QString> FormatRow(const TmxValues &values) const;
+    // The dash line of an option that is set, else empty.
+    virtual QString GetSeparatorLine(TmxExportOptions option) const;
+    virtual int GetLineWidth() const;
+    virtual int GetColumnWidth(int column) const;
+
+private:
+    // The widths of a run, taken once: the list cannot change while a run goes on.
+    QVector<int> m_widths;
 };

@@ -31,3 +31,10 @@ void TSaveDialog::showEvent(QShowEvent *event)
     if (OnShow)
         OnShow(this);
 }
+
+void TSaveDialog::hidePlacesBar()
+{
+    // Qt's own dialog names its places list "sidebar".
+    if (auto *places = findChild<QWidget *>(QStringLiteral("sidebar")))
+        places->hide();
+}

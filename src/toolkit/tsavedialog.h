@@ -17,6 +17,8 @@ public:
     void setInitialDir(const QString &folder) { setDirectory(folder); }
     void setFileName(const QString &name) { selectFile(name); }
     QString FileName() const;
+    // Hides the list of places at the dialog's side.
+    void hidePlacesBar();
 
     // Runs when the dialog window has been built and is about to appear.
     std::function<void(TSaveDialog *)> OnShow;

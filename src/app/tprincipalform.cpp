@@ -1,5 +1,6 @@
 #include "tprincipalform.h"
 
+#include "exportfilenames.h"
 #include "listviewtohtml.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
@@ -17,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -68,6 +70,45 @@ const TListColumn FileListColumns[] = {
 };
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
+const QString CopyQuestion
+    = QStringLiteral("Copier la liste vers le presse papiers ?              ");
+// Asked when the file written is not the one the save dialog asked about.
+const QString ReplaceQuestion
+    = QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?");
+
+struct SaveDialogSettings
+{
+    const char *title;
+    const char *filterDescription;
+    const char *filterPattern;
+    const char *defaultSuffix; // given to Qt without "*.", which it would otherwise append
+    const char *proposedExtension;
+};
+
+const SaveDialogSettings SaveDialogTXTSettings
+    = {" Enregistrer la liste de fichiers ", " Fichiers Texte (*.TXT)", "*.txt", "txt", ".txt"};
+const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
+    " Fichiers HyperText Markup Language (*.HTML)", "*.html", "htm", ".html"};
+
+// Each dialog asks before it replaces an existing file and shows no places bar.
+void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
+{
+    dialog->setWindowTitle(QString::fromUtf8(settings.title));
+    dialog->setFilterEntry(
+        QString::fromUtf8(settings.filterDescription), QString::fromUtf8(settings.filterPattern));
+    dialog->setDefaultSuffix(QString::fromUtf8(settings.defaultSuffix));
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog->hidePlacesBar();
+}
+
+// Opens a save dialog on the current folder, proposing the folder's name with the dialog's
+// extension; answers the chosen path, empty when the user cancelled.
+QString AskFileName(TSaveDialog *dialog, const SaveDialogSettings &settings, const QString &folder)
+{
+    dialog->setInitialDir(folder);
+    dialog->setFileName(ProposedFileName(folder, QString::fromUtf8(settings.proposedExtension)));
+    return dialog->Execute() ? dialog->FileName() : QString();
+}
 
 } // namespace
 
@@ -108,6 +149,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
 
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1;
+    mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
     createSaveDialogs();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
@@ -159,8 +201,10 @@ void TPrincipalForm::createSaveDialogs()
 {
     SaveDialogTXT->setObjectName(QStringLiteral("SaveDialogTXT"));
     SaveDialogTXT->OnShow = [this](TSaveDialog *dialog) { SaveDialogTXTShow(dialog); };
+    ApplySettings(SaveDialogTXT, SaveDialogTXTSettings);
     SaveDialogHTM->setObjectName(QStringLiteral("SaveDialogHTM"));
     SaveDialogHTM->OnShow = [this](TSaveDialog *dialog) { SaveDialogHTMShow(dialog); };
+    ApplySettings(SaveDialogHTM, SaveDialogHTMSettings);
 }
 
 int TPrincipalForm::ConfirmDlg(const QString &message)
@@ -179,11 +223,40 @@ void TPrincipalForm::Image6Click()
     ListView1->refresh();
 }
 
-void TPrincipalForm::Image1Click() {}
+void TPrincipalForm::Image1Click()
+{
+    if (EditREPERTOIRE->text().isEmpty() || ConfirmDlg(CopyQuestion) != mrYes)
+        return;
+    mxListViewExport1->ExportType = xtClipboard;
+    mxListViewExport1->Execute();
+}
 
-void TPrincipalForm::Image8Click() {}
+void TPrincipalForm::Image8Click()
+{
+    const QString folder = EditREPERTOIRE->text();
+    if (folder.isEmpty())
+        return;
+    const QString chosen = AskFileName(SaveDialogTXT, SaveDialogTXTSettings, folder);
+    if (chosen.isEmpty())
+        return;
+    mxListViewExport1->FileName = chosen;
+    mxListViewExport1->ExportType = xtTXT;
+    const QString written = mxListViewExport1->TargetPath();
+    if (written != chosen && QFileInfo::exists(written)
+        && ConfirmDlg(ReplaceQuestion.arg(QFileInfo(written).fileName())) != mrYes)
+        return;
+    mxListViewExport1->Execute();
+}
 
-void TPrincipalForm::Image2Click() {}
+void TPrincipalForm::Image2Click()
+{
+    const QString folder = EditREPERTOIRE->text();
+    if (folder.isEmpty())
+        return;
+    const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
+    if (!chosen.isEmpty())
+        ListViewToHTML(*ListView1, chosen);
+}
 
 void TPrincipalForm::Image3Click() {}
 

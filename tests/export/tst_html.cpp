@@ -1,0 +1,288 @@
+// The HTML page of the file list, and the "Exporter" command of the main window.
+
+#include "exporttesting.h"
+#include "listviewtohtml.h"
+#include "timage.h"
+#include "tprincipalform.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+const QByteArray Head = "<html>\r\n"
+                        "<head>\r\n"
+                        "<meta charset=\"utf-8\">\r\n"
+                        "<title>HTML-Ansicht: ListView1</title>\r\n"
+                        "</head>\r\n"
+                        "<table border=\"1\" bordercolor=\"#000000\">\r\n"
+                        "<tr>\r\n"
+                        "<td><b><center>Nom</center></b></td>\r\n"
+                        "<td><b><center>Taille</center></b></td>\r\n"
+                        "<td><b><center>Type</center></b></td>\r\n"
+                        "<td><b><center>Date de modification</center></b></td>\r\n"
+                        "</tr>\r\n";
+const QByteArray End = "</table>\r\n"
+                       "</html>\r\n";
+
+const QStringList Notes = {"notes.txt", "1 Ko", "Document texte", "12/03/2011 09:15:02"};
+const QByteArray NotesRow = "<tr>\r\n"
+                            "<td>notes.txt</td>\r\n"
+                            "<td>1 Ko</td><td>Document texte</td><td>12/03/2011 09:15:02</td></tr>";
+const QStringList Photo = {"photo.jpg", "245 Ko", "Image JPEG", "01/12/2010 18:40:32"};
+const QByteArray PhotoRow = "<tr>\r\n"
+                            "<td>photo.jpg</td>\r\n"
+                            "<td>245 Ko</td><td>Image JPEG</td><td>01/12/2010 18:40:32</td></tr>";
+const QStringList Readme = {"README", "3 Ko", "Fichier", "02/01/2011"};
+const QByteArray ReadmeRow = "<tr>\r\n"
+                             "<td>README</td>\r\n"
+                             "<td>3 Ko</td><td>Fichier</td><td>02/01/2011</td></tr>";
+
+} // namespace
+
+class TestHtml : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void page_data();
+    void page();
+    void textsOfTheListAreEscaped();
+    void browserParserReadsOneTable();
+    void missingFoldersAreMade();
+    void failureKeepsTheOldFile_data();
+    void failureKeepsTheOldFile();
+    void exportCommand();
+    void failedExportShowsTheErrorBox();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<TPrincipalForm> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestHtml::initTestCase()
+{
+    // The program's own locale, which orders the rows as a French reader expects.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
+void TestHtml::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<TPrincipalForm>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestHtml::cleanup()
+{
+    m_form.reset();
+    m_dir.reset();
+}
+
+void TestHtml::page_data()
+{
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QByteArray>("page");
+    QTest::newRow("no row") << Rows() << Head + End;
+    // The row's cells after its name, its "</tr>" and the "</table>" share one line.
+    QTest::newRow("one row") << Rows {Notes} << Head + NotesRow + End;
+    QTest::newRow("three rows") << Rows {Readme, Photo, Notes}
+                                << Head + NotesRow + PhotoRow + ReadmeRow + End;
+    QTest::newRow("&, <, > and accents")
+        << Rows {{QString::fromUtf8("a&b <c> \xc3\xa9t\xc3\xa9 cafe\xcc\x81.txt"), "1 Ko",
+               "Fichier <&>", "01/01/2011"}}
+        << Head
+            + "<tr>\r\n"
+              "<td>a&amp;b &lt;c&gt; \xc3\xa9t\xc3\xa9 cafe\xcc\x81.txt</td>\r\n"
+              "<td>1 Ko</td><td>Fichier &lt;&amp;&gt;</td><td>01/01/2011</td></tr>"
+            + End;
+    QTest::newRow("empty and blank sub-items")
+        << Rows {{"vide.txt", "", "   ", "01/01/2011"}, {"", "2 Ko", "Texte", ""}}
+        << Head
+            + "<tr>\r\n"
+              "<td></td>\r\n"
+              "<td>2 Ko</td><td>Texte</td><td>-</td></tr>"
+              "<tr>\r\n"
+              "<td>vide.txt</td>\r\n"
+              "<td>-</td><td>   </td><td>01/01/2011</td></tr>"
+            + End;
+}
+
+void TestHtml::page()
+{
+    QFETCH(Rows, rows);
+    QFETCH(QByteArray, page);
+    AddRows(*m_form->ListView1, rows);
+    ListViewToHTML(*m_form->ListView1, path("liste.html"));
+    QCOMPARE(ReadAll(path("liste.html")), page);
+}
+
+void TestHtml::textsOfTheListAreEscaped()
+{
+    TListView list;
+    list.setObjectName(QStringLiteral("Liste <&>"));
+    list.addColumn({QStringLiteral("Nom & type"), 210, Qt::AlignLeft});
+    AddRows(list, {{"a>b"}});
+    QCOMPARE(ListViewHTMLPage(list),
+        QByteArray("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                   "<title>HTML-Ansicht: Liste &lt;&amp;&gt;</title>\r\n</head>\r\n"
+                   "<table border=\"1\" bordercolor=\"#000000\">\r\n<tr>\r\n"
+                   "<td><b><center>Nom &amp; type</center></b></td>\r\n</tr>\r\n"
+                   "<tr>\r\n<td>a&gt;b</td>\r\n</tr></table>\r\n</html>\r\n"));
+}
+
+void TestHtml::browserParserReadsOneTable()
+{
+    const QString odd = QString::fromUtf8("a&b <c> \xc3\xa9t\xc3\xa9 cafe\xcc\x81 &amp;.txt");
+    AddRows(*m_form->ListView1, {Notes, Photo, {odd, "1 Ko", "Fichier", ""}});
+    ListViewToHTML(*m_form->ListView1, path("liste.html"));
+
+    QProcess parser;
+    parser.start(
+        QStringLiteral("python3"), {QStringLiteral(HTML_TABLE_SCRIPT), path("liste.html")});
+    QVERIFY(parser.waitForFinished(30000));
+    QVERIFY2(parser.exitCode() == 0, parser.readAllStandardError().constData());
+    const QJsonObject page = QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
+    QCOMPARE(page.value("charset").toString(), QStringLiteral("utf-8"));
+    QCOMPARE(page.value("title").toString(), QStringLiteral("HTML-Ansicht: ListView1"));
+    const QJsonArray tables = page.value("tables").toArray();
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables.first().toArray(),
+        (QJsonArray {QJsonArray {"Nom", "Taille", "Type", "Date de modification"},
+            QJsonArray {odd, "1 Ko", "Fichier", "-"}, QJsonArray::fromStringList(Notes),
+            QJsonArray::fromStringList(Photo)}));
+}
+
+void TestHtml::missingFoldersAreMade()
+{
+    AddRows(*m_form->ListView1, {Notes});
+    const QString target = path("un/deux/trois/liste.html");
+    ListViewToHTML(*m_form->ListView1, target);
+    QCOMPARE(ReadAll(target), Head + NotesRow + End);
+}
+
+void TestHtml::failureKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("target"); // in the test's folder
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("immutable old file") << "immutable"
+                                        << "liste.html"
+                                        << "permission refusée";
+    QTest::newRow("full disk") << "full"
+                               << "disque/liste.html"
+                               << "plus d'espace libre sur le disque";
+    QTest::newRow("folder not made on a read-only disk") << "read-only"
+                                                         << "disque/sous-dossier/liste.html"
+                                                         << "système de fichiers en lecture seule";
+    QTest::newRow("folder that is a file") << "file"
+                                           << "fichier/liste.html"
+                                           << "un élément du chemin n'est pas un dossier";
+    QTest::newRow("path through a file") << "file"
+                                         << "fichier/sous-dossier/liste.html"
+                                         << "un élément du chemin n'est pas un dossier";
+}
+
+void TestHtml::failureKeepsTheOldFile()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, target);
+    QFETCH(QString, cause);
+    const QByteArray old = "ancien\r\n";
+    const QString oldFile = setup == QLatin1String("file") ? path("fichier") : path(target);
+    std::optional<Mount> disk;
+    std::optional<Immutable> immutable;
+    if (setup == QLatin1String("full") || setup == QLatin1String("read-only")) {
+        if (!IsRoot())
+            QSKIP("mounting a small file system needs root");
+        QVERIFY(QDir(m_dir->path()).mkdir("disque"));
+        disk.emplace(path("disque"), 16);
+        QVERIFY(disk->mounted());
+        QVERIFY(WriteAll(path("disque/liste.html"), old));
+        if (setup == QLatin1String("read-only"))
+            QVERIFY(disk->makeReadOnly());
+    } else {
+        QVERIFY(WriteAll(oldFile, old));
+    }
+    if (setup == QLatin1String("immutable")) {
+        immutable.emplace(path(target));
+        if (!immutable->set())
+            QSKIP("chattr +i needs root on a file system that has the attribute");
+    }
+    // More than the small disk holds.
+    for (int row = 0; row < 300; ++row)
+        AddRows(*m_form->ListView1,
+            {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
+    const QStringList before = Entries(m_dir->path());
+
+    try {
+        ListViewToHTML(*m_form->ListView1, path(target));
+        QFAIL("the export reported no failure");
+    } catch (const std::runtime_error &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+            QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : %2")
+                .arg(path(target), cause));
+    }
+    QCOMPARE(Entries(m_dir->path()), before);
+    if (disk)
+        QCOMPARE(Entries(path("disque")), QStringList {"liste.html"});
+    QCOMPARE(ReadAll(disk ? path("disque/liste.html") : oldFile), old);
+}
+
+void TestHtml::exportCommand()
+{
+    const QString folder = path("Photos");
+    QVERIFY(QDir().mkpath(folder));
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, {Notes, Photo});
+    ModalAnswers answers({TypeAndSave("")});
+    emit m_form->Image2->clicked();
+    // The dialog, and nothing after it.
+    QCOMPARE(answers.seen, QStringList {" Exporter la liste de fichiers "});
+    QCOMPARE(Entries(folder), QStringList {"Photos.html"});
+    QCOMPARE(ReadAll(folder + "/Photos.html"), Head + NotesRow + PhotoRow + End);
+}
+
+void TestHtml::failedExportShowsTheErrorBox()
+{
+    const QString folder = path("Photos");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/Photos.html";
+    QVERIFY(WriteAll(target, "ancien"));
+    Immutable immutable(target);
+    if (!immutable.set())
+        QSKIP("chattr +i needs root on a file system that has the attribute");
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, {Notes});
+
+    // The dialog asks before it replaces the file; the error box follows.
+    ModalAnswers answers(
+        {TypeAndSave(""), Press(QMessageBox::YesRole), Press(QMessageBox::AcceptRole)});
+    emit m_form->Image2->clicked();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen.mid(answers.seen.size() - 2),
+        (QStringList {"LISTORAMA 1.5",
+            QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : "
+                           "permission refusée.")
+                .arg(target)}));
+    QCOMPARE(ReadAll(target), QByteArray("ancien"));
+}
+
+QTEST_MAIN(TestHtml)
+#include "tst_html.moc"

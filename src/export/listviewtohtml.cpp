@@ -74,5 +74,5 @@ void ListViewToHTML(const TListView &list, const QString &path)
 {
     const QByteArray page = ListViewHTMLPage(list);
     MakeFolderOf(path);
-    SaveWholeFile(path, page);
+    SaveWholeFile(path, {page});
 }

@@ -44,7 +44,7 @@ QString SaveFailureText(const QString &path, int errorNumber, const QString &sys
         .arg(path, Cause(errorNumber, systemText));
 }
 
-void SaveWholeFile(const QString &path, const QByteArray &content)
+void SaveWholeFile(const QString &path, const QByteArrayList &content)
 {
     QSaveFile file(path);
     // A writable file in a folder that takes no new file is written in place.
@@ -54,9 +54,11 @@ void SaveWholeFile(const QString &path, const QByteArray &content)
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Fail(file, errno);
-    errno = 0;
-    if (file.write(content) != content.size())
-        Fail(file, errno);
+    for (const QByteArray &block : content) {
+        errno = 0;
+        if (file.write(block) != block.size())
+            Fail(file, errno);
+    }
     errno = 0;
     if (!file.commit())
         Fail(file, errno);

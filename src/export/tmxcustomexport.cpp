@@ -9,12 +9,18 @@
 
 namespace {
 
-const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+constexpr qsizetype BlockSize = 256 * 1024;
 
-void AppendLine(QByteArray &text, const QString &line)
+void AppendLine(TmxText &text, const QString &line)
 {
-    text += line.toUtf8();
-    text += LineEnd;
+    const QByteArray bytes = line.toUtf8();
+    const qsizetype size = bytes.size() + 2;
+    if (text.isEmpty() || text.last().size() + size > text.last().capacity()) {
+        text.append(QByteArray());
+        text.last().reserve(qMax(BlockSize, size));
+    }
+    text.last() += bytes;
+    text.last() += "\r\n";
 }
 
 } // namespace
@@ -55,7 +61,7 @@ QString TmxCustomExport::TargetPath() const
     return ReplaceExtension(FileName, extension);
 }
 
-std::optional<QByteArray> TmxCustomExport::BuildText()
+std::optional<TmxText> TmxCustomExport::BuildText()
 {
     CurrentRow = 0;
     First();
@@ -66,7 +72,7 @@ std::optional<QByteArray> TmxCustomExport::BuildText()
     for (int column = 0; column < columns; ++column)
         m_widths[column] = GetMaxTextLength(column);
 
-    QByteArray text;
+    TmxText text;
     if (Options & xoShowHeader) {
         TmxValues captions;
         for (int column = 0; column < columns; ++column)
@@ -93,13 +99,13 @@ std::optional<QByteArray> TmxCustomExport::BuildText()
 
 void TmxCustomExport::DoExport(const QString &target)
 {
-    const std::optional<QByteArray> text = BuildText();
+    const std::optional<TmxText> text = BuildText();
     if (!text)
         return;
     if (ExportType == xtTXT)
         SaveWholeFile(target, *text);
     else
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(*text));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text->join()));
 }
 
 TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
@@ -117,14 +123,18 @@ std::optional<QString> TmxCustomExport::FormatRow(const TmxValues &values) const
         if (column >= values.size())
             return std::nullopt;
         const QString &text = values.at(column);
-        const QString blanks(qMax(0, GetColumnWidth(column) - TextWidth(text)), QLatin1Char(' '));
+        const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
         const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
         // The blank goes between columns, so that a first column of empty texts still
         // leaves every line as wide as the dash lines.
         if (!first)
             line += QLatin1Char(' ');
         first = false;
-        line += right ? blanks + text : text + blanks;
+        if (right)
+            line.resize(line.size() + blanks, QLatin1Char(' '));
+        line += text;
+        if (!right)
+            line.resize(line.size() + blanks, QLatin1Char(' '));
     }
     return line;
 }

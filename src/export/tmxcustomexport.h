@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +26,10 @@ enum TmxColumnAlignment { caNone, caLeft, caRight };
 
 // One row's texts, one per column.
 using TmxValues = QStringList;
+
+// The text of a run in blocks: it grows block by block and is never copied whole, so that
+// building it costs the text itself plus a constant.
+using TmxText = QByteArrayList;
 
 // The generic export engine: it drives a run and builds the lines, asking its data source
 // through overridable operations, and knows nothing of where the rows come from.
@@ -53,7 +57,7 @@ public:
 
     // The whole text of a run, as delivered to the file or the clipboard; nothing when a row
     // lacks a column's text.
-    std::optional<QByteArray> BuildText();
+    std::optional<TmxText> BuildText();
 
     // The data source's operations, in their declared order.
     virtual void BeforeExport() { }

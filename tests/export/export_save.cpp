@@ -13,7 +13,7 @@ int main(int argc, char **argv)
     if (argc != 3)
         return 2;
     try {
-        SaveWholeFile(QString::fromLocal8Bit(argv[1]), QByteArray(argv[2]));
+        SaveWholeFile(QString::fromLocal8Bit(argv[1]), {QByteArray(argv[2])});
     } catch (const std::exception &error) {
         std::fputs(error.what(), stdout);
         return 1;

@@ -229,7 +229,7 @@ void TestExport::options()
     TmxListViewExport engine;
     engine.ListView = m_form->ListView1;
     engine.Options = options;
-    QCOMPARE(engine.BuildText(), std::optional<QByteArray>(text));
+    QCOMPARE(engine.BuildText().value_or(TmxText()).join(), text);
 }
 
 void TestExport::alignmentAskedOfTheSource()
@@ -238,12 +238,12 @@ void TestExport::alignmentAskedOfTheSource()
     RightAlignedSizes engine;
     engine.ListView = m_form->ListView1;
     engine.Options = xoShowHeader | xoUseAlignments;
-    QCOMPARE(engine.BuildText(),
-        std::optional<QByteArray>(Lines(
-            {TwoFilesCaptions, "notes.txt   1 Ko Document texte 12/03/2011 09:15:02", PhotoLine})));
+    QCOMPARE(engine.BuildText().value_or(TmxText()).join(),
+        Lines(
+            {TwoFilesCaptions, "notes.txt   1 Ko Document texte 12/03/2011 09:15:02", PhotoLine}));
     engine.Options = xoShowHeader;
-    QCOMPARE(engine.BuildText(),
-        std::optional<QByteArray>(Lines({TwoFilesCaptions, NotesLine, PhotoLine})));
+    QCOMPARE(engine.BuildText().value_or(TmxText()).join(),
+        Lines({TwoFilesCaptions, NotesLine, PhotoLine}));
 }
 
 void TestExport::destroyedListEndsTheRuns()

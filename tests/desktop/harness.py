@@ -218,6 +218,15 @@ class Desktop:
         self.run(*command)
         return path
 
+    def darkest(self, x, y, width, height, window=None):
+        """The lowest intensity (0 black .. 1 white) in a rectangle of a window's client area:
+        below about 0.5 something is drawn there, such as text."""
+        path = os.path.join(self.workdir, "region.png")
+        self.screenshot(path, window or self.main)
+        out = self.run("convert", path, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                       "-format", "%[fx:minima.intensity]", "info:")
+        return float(out)
+
     def clipboard(self, target="UTF8_STRING"):
         """The clipboard's text as bytes, read while the program that owns it runs."""
         done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],

@@ -1,5 +1,7 @@
 #include "tsavedialog.h"
 
+#include "thandler.h"
+
 #include <QComboBox>
 
 TSaveDialog::TSaveDialog(QWidget *parent)
@@ -41,7 +43,7 @@ void TSaveDialog::showEvent(QShowEvent *event)
 {
     QFileDialog::showEvent(event);
     if (OnShow)
-        OnShow(this);
+        RunHandler([this] { OnShow(this); });
 }
 
 QString DefaultSuffix(const QString &extension)

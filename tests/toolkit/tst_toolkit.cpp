@@ -165,6 +165,7 @@ private slots:
     void saveDialogAsksBeforeReplacing_data();
     void saveDialogAsksBeforeReplacing();
     void saveDialogRunsOnShowBeforeItAppears();
+    void saveDialogOpensAfterAFailingShowHandler();
 
     void statusBarClockBlankBeforeFirstTick();
     void statusBarClockReadsDateAndTime();
@@ -534,6 +535,23 @@ void TestToolkit::saveDialogRunsOnShowBeforeItAppears()
     QCOMPARE(calls, 1);
     QVERIFY(!mappedAtCall);
     QCOMPARE(shownAt, QPoint(123, 45));
+}
+
+void TestToolkit::saveDialogOpensAfterAFailingShowHandler()
+{
+    TSaveDialog dialog;
+    dialog.OnShow = [](TSaveDialog *) { throw std::runtime_error("Placement impossible"); };
+    QString error;
+    std::unique_ptr<ModalAnswer> dialogAnswer;
+    ModalAnswer boxAnswer([&](QWidget *box) {
+        error = qobject_cast<QMessageBox *>(box)->text();
+        dialogAnswer = std::make_unique<ModalAnswer>(
+            [](QWidget *shown) { qobject_cast<QDialog *>(shown)->reject(); });
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(!dialog.Execute());
+    QCOMPARE(error, QStringLiteral("Placement impossible."));
+    QVERIFY(dialogAnswer && dialogAnswer->answered());
 }
 
 void TestToolkit::statusBarClockBlankBeforeFirstTick()

@@ -3,7 +3,7 @@
 import sys
 import unittest
 
-from harness import Desktop
+from harness import Desktop, wait_for
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
 CAPTION = " LISTORAMA ( Version 1.5 , logiciel libre de listage de dossiers )"
@@ -22,6 +22,9 @@ class Smoke(unittest.TestCase):
             # Centred on the 1024 x 768 screen, client area 794 x 574 (there is no frame).
             self.assertEqual(desktop.geometry(main),
                              ((1024 - 794) // 2, (768 - 574) // 2, 794, 574))
+            # The status bar's clock runs: date at its left end, time at its right end.
+            wait_for(lambda: desktop.darkest(0, 549, 100, 25) < 0.5, what="the date")
+            wait_for(lambda: desktop.darkest(694, 549, 100, 25) < 0.5, what="the time")
 
             box = self.ask_to_quit(desktop)
             left, top, width, height = desktop.geometry(box)

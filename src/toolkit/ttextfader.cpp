@@ -36,10 +36,13 @@ TFaderFrame TTextFader::frameAt(qint64 elapsed) const
     const qint64 sinceFirst = elapsed - FadeDelay;
     if (count == 0 || sinceFirst < 0)
         return TFaderFrame();
-    const qint64 change = sinceFirst / linePeriod();
-    if (RepeatCount > 0 && change >= qint64(RepeatCount) * count)
-        return TFaderFrame {count - 1, -1, 100};
-    const qint64 intoLine = sinceFirst % linePeriod();
+    qint64 change = sinceFirst / linePeriod();
+    qint64 intoLine = sinceFirst % linePeriod();
+    if (RepeatCount > 0 && change >= qint64(RepeatCount) * count) {
+        // Stopped: the last line of the last pass stays.
+        change = qint64(RepeatCount) * count - 1;
+        intoLine = linePeriod() - 1;
+    }
     const qint64 step = qMin<qint64>(stepCount(), intoLine / qMax(1, FadeDelay) + 1);
     TFaderFrame frame;
     frame.Line = int(change % count);

@@ -64,11 +64,13 @@ QString TChmFile::open(const QString &path)
     if (!info.isFile())
         return QStringLiteral("%1 n'est pas un fichier d'aide.").arg(Quoted(path));
     m_file.reset(chm_open(QFile::encodeName(path).constData()));
-    if (!m_file)
+    // Every help file has its system data: a file without it is damaged, cut short perhaps.
+    if (!m_file || !readSystemData()) {
+        m_file.reset();
         return QStringLiteral("Le fichier d'aide %1 est illisible : ce n'est pas un fichier "
                               "d'aide compilé valide, ou il ne peut pas être lu.")
             .arg(Quoted(path));
-    readSystemData();
+    }
     return QString();
 }
 
@@ -93,11 +95,11 @@ std::optional<QByteArray> TChmFile::read(const QString &objectPath) const
     return bytes;
 }
 
-void TChmFile::readSystemData()
+bool TChmFile::readSystemData()
 {
     const std::optional<QByteArray> system = read(QStringLiteral("/#SYSTEM"));
     if (!system)
-        return;
+        return false;
     // A 4-byte version, then records of a 2-byte code, a 2-byte length and the data.
     const QByteArray &bytes = *system;
     qsizetype at = 4;
@@ -126,4 +128,5 @@ void TChmFile::readSystemData()
             break;
         }
     }
+    return true;
 }

@@ -31,7 +31,7 @@ public:
     QString IndexFile;
 
 private:
-    void readSystemData();
+    bool readSystemData();
 
     struct Closer
     {

@@ -1,7 +1,6 @@
 #include "tasurllabel.h"
 #include "thelpbrowser.h"
 #include "thelpwindow.h"
-#include "timage.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tproposform.h"
@@ -342,7 +341,8 @@ void TestAbout::contextMenuRequestCloses()
         if (at.x() < 0) {
             // What the display platform makes of the context-menu key (the desktop scenario
             // presses the real key).
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QContextMenuEvent request(
+                QContextMenuEvent::Keyboard, QPoint(10, 10), dialog->mapToGlobal(QPoint(10, 10)));
             QApplication::sendEvent(dialog, &request);
             return;
         }

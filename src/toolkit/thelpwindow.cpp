@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>

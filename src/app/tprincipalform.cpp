@@ -91,24 +91,22 @@ struct SaveDialogSettings
     const char *title;
     const char *filterDescription;
     const char *filterPattern;
-    const char *defaultSuffix; // given to Qt without "*.", which it would otherwise append
+    const char *defaultExt;
     const char *proposedExtension;
 };
 
 const SaveDialogSettings SaveDialogTXTSettings
-    = {" Enregistrer la liste de fichiers ", " Fichiers Texte (*.TXT)", "*.txt", "txt", ".txt"};
+    = {" Enregistrer la liste de fichiers ", " Fichiers Texte (*.TXT)", "*.txt", "*.txt", ".txt"};
 const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
-    " Fichiers HyperText Markup Language (*.HTML)", "*.html", "htm", ".html"};
+    " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
 
-// Each dialog asks before it replaces an existing file and shows no places bar.
+// The dialogs themselves ask before they replace an existing file and show no places bar.
 void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
 {
     dialog->setWindowTitle(QString::fromUtf8(settings.title));
     dialog->setFilterEntry(
         QString::fromUtf8(settings.filterDescription), QString::fromUtf8(settings.filterPattern));
-    dialog->setDefaultSuffix(QString::fromUtf8(settings.defaultSuffix));
-    dialog->setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog->hidePlacesBar();
+    dialog->setDefaultExt(QString::fromUtf8(settings.defaultExt));
 }
 
 // Opens a save dialog on the current folder, proposing the folder's name with the dialog's

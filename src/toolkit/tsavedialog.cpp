@@ -55,10 +55,3 @@ QString DefaultSuffix(const QString &extension)
         suffix.remove(0, 1);
     return suffix;
 }
-
-void TSaveDialog::hidePlacesBar()
-{
-    // Qt's own dialog names its places list "sidebar".
-    if (auto *places = findChild<QWidget *>(QStringLiteral("sidebar")))
-        places->hide();
-}

@@ -22,8 +22,6 @@ public:
     void setFileName(const QString &name) { selectFile(name); }
     // The full path of the file proposed, then of the file chosen.
     QString FileName() const;
-    // Hides the list of places at the dialog's side.
-    void hidePlacesBar();
 
     // Runs when the dialog window has been built and is about to appear.
     std::function<void(TSaveDialog *)> OnShow;

@@ -10,6 +10,7 @@
 #include "tsavedialog.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -480,9 +481,8 @@ void TestExport::saveDialogs_data()
     QTest::addColumn<QString>("proposed");
     const auto save = Command(&TPrincipalForm::Image8Click);
     const auto page = Command(&TPrincipalForm::Image2Click);
-    // Qt keeps each filter simplified: the description's leading blank does not reach it.
-    const QString text = "Fichiers Texte (*.TXT) (*.txt)";
-    const QString html = "Fichiers HyperText Markup Language (*.HTML) (*.html)";
+    const QString text = " Fichiers Texte (*.TXT)";
+    const QString html = " Fichiers HyperText Markup Language (*.HTML)";
     QTest::newRow("Enregistrer, folder") << save << "Photos"
                                          << " Enregistrer la liste de fichiers " << text << "txt"
                                          << "Photos.txt";
@@ -534,7 +534,8 @@ void TestExport::saveDialogs()
     QVERIFY(answers.allGiven());
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), title);
-    QCOMPARE(dialog->nameFilters(), QStringList {filter});
+    QCOMPARE(
+        dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), filter);
     QCOMPARE(dialog->defaultSuffix(), suffix);
     QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog->directory().absolutePath(), shown);

@@ -7,6 +7,7 @@ made for it lives in a private mount namespace, so none outlives the commands th
 
 import configparser
 import ctypes
+import glob
 import os
 import re
 import shlex
@@ -110,7 +111,11 @@ def help_title(path):
     while offset + 4 <= len(system):
         code, length = struct.unpack_from("<HH", system, offset)
         if code == 3:
-            return system[offset + 4:offset + 4 + length].split(b"\0")[0].decode("cp1252")
+            title = system[offset + 4:offset + 4 + length].split(b"\0")[0]
+            try:
+                return title.decode("utf-8")
+            except UnicodeDecodeError:
+                return title.decode("cp1252")
         offset += 4 + length
     raise AssertionError(f"{path} records no title")
 
@@ -121,6 +126,8 @@ class Debian12(unittest.TestCase):
         if os.geteuid() != 0:
             raise unittest.SkipTest("debootstrap and chroot need root")
         package = built_package(PACKAGES)
+        for stale in glob.glob(os.path.join(BUILD, "debian12-*")):
+            remove_tree(stale)  # left by a run that was killed
         cls.scratch = tempfile.mkdtemp(prefix="debian12-", dir=BUILD)
         cls.addClassCleanup(remove_tree, cls.scratch)
         cls.root = os.path.join(cls.scratch, "root")
@@ -168,7 +175,8 @@ class Debian12(unittest.TestCase):
                 # Started through /usr/bin from /root: the help is found beside the program.
                 title = help_title(self.path(PROGRAM_DIR + "/Listorama.chm"))
                 desktop.click_toolbar("Aide")
-                desktop.wait_window("^" + re.sub(r"[^A-Za-z0-9 ]", ".", title) + "$")
+                # xdotool's pattern may count an accented letter as one byte or two.
+                desktop.wait_window("^" + re.sub(r"[^A-Za-z0-9 ]+", ".*", title) + "$")
             desktop.click_toolbar("Quitter")
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")

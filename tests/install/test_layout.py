@@ -1,7 +1,8 @@
 """The installed tree: every file where a Debian desktop expects it, and nothing else.
 
 Runs the real `cmake --install` of the build into a temporary prefix, then checks the menu
-entry with desktop-file-validate and the metainfo with appstreamcli, as a distribution does.
+entry with desktop-file-validate and the tree's metainfo with appstreamcli, as a distribution
+does.
 """
 
 import configparser
@@ -120,13 +121,12 @@ class InstalledTree(unittest.TestCase):
         self.assertIn("FileTools", entry["Categories"].split(";"))
 
     def test_metainfo_is_valid_and_names_the_installed_files(self):
-        metainfo = self.path(METAINFO)
-        self.run_tool("appstreamcli", "validate", "--no-net", "--pedantic", metainfo)
-        component = ElementTree.parse(metainfo).getroot()
-        self.assertEqual(os.path.basename(metainfo),
-                         component.findtext("id") + ".metainfo.xml")
-        launchable = component.findtext("launchable[@type='desktop-id']")
-        self.assertTrue(os.path.isfile(self.path("share/applications/" + launchable)))
+        # The whole tree, as a distribution checks it: the metainfo with its menu entry.
+        self.run_tool("appstreamcli", "validate-tree", "--no-net", "--pedantic",
+                      self.scratch.name)
+        component = ElementTree.parse(self.path(METAINFO)).getroot()
+        self.assertEqual(component.findtext("launchable[@type='desktop-id']"),
+                         "listorama.desktop")
         binary = component.findtext("provides/binary")
         self.assertTrue(os.path.exists(self.path("bin/" + binary)))
         self.assertTrue(component.findtext("screenshots/screenshot/image"))

@@ -176,7 +176,10 @@ class Debian12(unittest.TestCase):
                 title = help_title(self.path(PROGRAM_DIR + "/Listorama.chm"))
                 desktop.click_toolbar("Aide")
                 # xdotool's pattern may count an accented letter as one byte or two.
-                desktop.wait_window("^" + re.sub(r"[^A-Za-z0-9 ]+", ".*", title) + "$")
+                help_window = desktop.wait_window(
+                    "^" + re.sub(r"[^A-Za-z0-9 ]+", ".*", title) + "$")
+                # No window manager stacks the windows: move the help off the toolbar.
+                desktop.run("xdotool", "windowmove", "--sync", str(help_window), "0", "600")
             desktop.click_toolbar("Quitter")
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")

@@ -129,6 +129,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     createSaveDialogs();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
+    HHComp1->Loaded(this);
 
     // The folder tree's one event.
     ConnectHandler(ShellTreeView1, &TShellTreeView::dblClick, this,
@@ -205,9 +206,15 @@ void TPrincipalForm::Image2Click() {}
 
 void TPrincipalForm::Image3Click() {}
 
-void TPrincipalForm::Image4Click() {}
+void TPrincipalForm::Image4Click()
+{
+    ProposForm->ShowModal();
+}
 
-void TPrincipalForm::Image10Click() {}
+void TPrincipalForm::Image10Click()
+{
+    HHComp1->DisplayIndex();
+}
 
 void TPrincipalForm::Image5Click()
 {

@@ -27,8 +27,6 @@ PACKAGES = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/pack
 SUITE = "bookworm"
 MIRROR = "http://deb.debian.org/debian"
 PROGRAM_DIR = "usr/lib/listorama"
-# The help file is installed once the build makes it; until then the build has none.
-HELP_BUILT = os.path.isfile(os.path.join(BUILD, "bin", "Listorama.chm"))
 
 
 def private_mounts(command):
@@ -171,23 +169,18 @@ class Debian12(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder, \
                 Desktop(self.launcher(folder, shlex.split(entry["Exec"]))) as desktop:
             desktop.start()
-            if HELP_BUILT:
-                # Started through /usr/bin from /root: the help is found beside the program.
-                title = help_title(self.path(PROGRAM_DIR + "/Listorama.chm"))
-                desktop.click_toolbar("Aide")
-                # xdotool's pattern may count an accented letter as one byte or two.
-                help_window = desktop.wait_window(
-                    "^" + re.sub(r"[^A-Za-z0-9 ]+", ".*", title) + "$")
-                # No window manager stacks the windows: move the help off the toolbar.
-                desktop.run("xdotool", "windowmove", "--sync", str(help_window), "0", "600")
+            # Started through /usr/bin from /root: the help is found beside the program, and
+            # the window shows the title that the installed file records.
+            title = help_title(self.path(PROGRAM_DIR + "/Listorama.chm"))
+            desktop.click_toolbar("Aide")
+            # xdotool's pattern may count an accented letter as one byte or two.
+            help_window = desktop.wait_window("^" + re.sub(r"[^A-Za-z0-9 ]+", ".*", title) + "$")
+            # No window manager stacks the windows: move the help off the toolbar.
+            desktop.run("xdotool", "windowmove", "--sync", str(help_window), "0", "600")
             desktop.click_toolbar("Quitter")
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0, desktop.program_output())
-
-    @unittest.skipUnless(HELP_BUILT, "the build makes no help file yet")
-    def test_help_file_installed_beside_the_program(self):
-        self.assertTrue(os.path.isfile(self.path(PROGRAM_DIR + "/Listorama.chm")))
 
 
 if __name__ == "__main__":

@@ -19,14 +19,13 @@ BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 METAINFO = "share/metainfo/org.example.listorama.metainfo.xml"
-# The help file joins the tree once the build makes it; until then the build has none.
-HELP_BUILT = os.path.isfile(os.path.join(BUILD, "bin", "Listorama.chm"))
 
 
 def expected_files():
     files = {
         "bin/listorama",
         "lib/listorama/listorama",
+        "lib/listorama/Listorama.chm",
         "share/applications/listorama.desktop",
         METAINFO,
         "share/icons/hicolor/scalable/apps/listorama.svg",
@@ -35,8 +34,6 @@ def expected_files():
         "share/doc/listorama/changelog.gz",
     }
     files |= {f"share/icons/hicolor/{n}x{n}/apps/listorama.png" for n in ICON_SIZES}
-    if HELP_BUILT:
-        files.add("lib/listorama/Listorama.chm")
     return files
 
 
@@ -105,7 +102,6 @@ class InstalledTree(unittest.TestCase):
         with open(program, "rb") as elf:
             self.assertEqual(elf.read(4), b"\x7fELF")
 
-    @unittest.skipUnless(HELP_BUILT, "the build makes no help file yet")
     def test_help_file_beside_the_program(self):
         with open(self.path("lib/listorama/Listorama.chm"), "rb") as installed, \
                 open(os.path.join(BUILD, "bin", "Listorama.chm"), "rb") as built:

@@ -76,14 +76,18 @@ void TListView::clear()
 
 void TListView::beginUpdate()
 {
-    if (m_updateDepth++ == 0)
+    if (m_updateDepth++ == 0) {
         setUpdatesEnabled(false);
+        m_model->holdPublication();
+    }
 }
 
 void TListView::endUpdate()
 {
-    if (m_updateDepth > 0 && --m_updateDepth == 0)
+    if (m_updateDepth > 0 && --m_updateDepth == 0) {
+        m_model->releasePublication();
         setUpdatesEnabled(true);
+    }
 }
 
 void TListView::refresh()

@@ -19,29 +19,123 @@ void TListViewModel::addColumn(const TListColumn &column)
     endInsertColumns();
 }
 
+bool TListViewModel::before(int a, int b) const
+{
+    const TListItem &first = m_items[std::size_t(a)];
+    const TListItem &second = m_items[std::size_t(b)];
+    const int order = m_collator.compare(first.Caption, second.Caption);
+    if (order != 0)
+        return order < 0;
+    // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
+    // decide, so the order never depends on the order of the folder's entries.
+    const int bytes = first.nameBytes().compare(second.nameBytes());
+    return bytes != 0 ? bytes < 0 : a < b;
+}
+
+TListViewModel::Run TListViewModel::merged(const Run &first, const Run &second) const
+{
+    Run result(first.size() + second.size());
+    std::merge(first.begin(), first.end(), second.begin(), second.end(), result.begin(),
+               [this](int a, int b) { return before(a, b); });
+    return result;
+}
+
+void TListViewModel::mergeLastRuns()
+{
+    Run last = std::move(m_runs.back());
+    m_runs.pop_back();
+    m_runs.back() = merged(m_runs.back(), last);
+}
+
 void TListViewModel::addItem(TListItem item)
 {
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), item,
-                                     [this](const TListItem &a, const TListItem &b) {
-                                         const int order = m_collator.compare(a.Caption, b.Caption);
-                                         return order != 0 ? order < 0 : a.Caption < b.Caption;
-                                     });
-    const int row = int(at - m_rows.begin());
-    beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(at, std::move(item));
-    endInsertRows();
+    m_items.push_back(std::move(item));
+    m_runs.push_back(Run{int(m_items.size()) - 1});
+    // Two runs of like length become one: each row takes part in O(log n) merges.
+    while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= m_runs.back().size())
+        mergeLastRuns();
+    if (m_holds == 0 && !m_publishQueued) {
+        m_publishQueued = true;
+        QMetaObject::invokeMethod(this, &TListViewModel::publish, Qt::QueuedConnection);
+    }
+}
+
+int TListViewModel::count()
+{
+    publish();
+    return int(m_order.size());
+}
+
+const TListItem &TListViewModel::item(int index)
+{
+    publish();
+    return m_items.at(std::size_t(m_order.at(std::size_t(index))));
 }
 
 void TListViewModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_items.clear();
+    m_order.clear();
+    m_runs.clear();
     endResetModel();
+}
+
+void TListViewModel::holdPublication()
+{
+    ++m_holds;
+}
+
+void TListViewModel::releasePublication()
+{
+    if (m_holds > 0 && --m_holds == 0)
+        publish();
+}
+
+void TListViewModel::publish()
+{
+    m_publishQueued = false;
+    if (m_runs.empty())
+        return;
+    while (m_runs.size() > 1)
+        mergeLastRuns();
+    const Run added = std::move(m_runs.back());
+    m_runs.clear();
+
+    // The new rows arrive as one block after the published ones, then take their places.
+    const std::size_t oldCount = m_order.size();
+    beginInsertRows(QModelIndex(), int(oldCount), int(oldCount + added.size()) - 1);
+    m_order.insert(m_order.end(), added.begin(), added.end());
+    endInsertRows();
+    if (oldCount > 0 && before(m_order[oldCount], m_order[oldCount - 1]))
+        reorderPublished(oldCount);
+}
+
+void TListViewModel::reorderPublished(std::size_t oldCount)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const Run head(m_order.begin(), m_order.begin() + std::ptrdiff_t(oldCount));
+    const Run tail(m_order.begin() + std::ptrdiff_t(oldCount), m_order.end());
+    const Run order = merged(head, tail);
+
+    // Selection and current row follow their rows to their new places.
+    std::vector<int> rowOfItem(m_items.size());
+    for (std::size_t row = 0; row < order.size(); ++row)
+        rowOfItem[std::size_t(order[row])] = int(row);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(createIndex(rowOfItem[std::size_t(m_order[std::size_t(index.row())])],
+                              index.column()));
+    m_order = order;
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TListViewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int TListViewModel::columnCount(const QModelIndex &parent) const
@@ -51,9 +145,9 @@ int TListViewModel::columnCount(const QModelIndex &parent) const
 
 QVariant TListViewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count() || index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const TListItem &row = item(index.row());
+    const TListItem &row = m_items[std::size_t(m_order[std::size_t(index.row())])];
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == 0)

@@ -6,17 +6,24 @@
 #include <QCollator>
 #include <QVector>
 
+#include <deque>
 #include <vector>
 
 class TImageList;
 
-// The rows of a TListView, always in ascending Caption order under the locale's collation.
+// The rows of a TListView in ascending Caption order under the locale's collation; rows that
+// compare equal stand in the order of their name bytes.
+//
+// Added rows wait in sorted runs that are merged as they grow (like a binary counter), so a
+// fill of n rows costs O(n log n) comparisons; they are published to the view in one block
+// when a reader asks for the rows or when the fill ends.
 class TListViewModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit TListViewModel(QObject *parent = nullptr);
 
+    // Appends a column to the header.
     void addColumn(const TListColumn &column);
     int columnCount() const { return int(m_columns.size()); }
     const TListColumn &column(int index) const { return m_columns.at(index); }
@@ -24,10 +31,21 @@ public:
     void setSmallImages(TImageList *images) { m_images = images; }
     TImageList *smallImages() const { return m_images; }
 
+    // Adds a row; it stands at its place in the order for every reader from now on.
     void addItem(TListItem item);
-    int count() const { return int(m_rows.size()); }
-    const TListItem &item(int index) const { return m_rows.at(std::size_t(index)); }
+    // The number of rows, those just added included.
+    int count();
+    // The row at that place in the order.
+    const TListItem &item(int index);
+    // Removes every row.
     void clear();
+
+    // While publication is held, added rows reach the view only when a reader asks for them
+    // or the hold ends; otherwise they reach it at the next round of events.
+    void holdPublication();
+    void releasePublication();
+    // Gives the view every row added so far, in order.
+    void publish();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent) const override;
@@ -35,8 +53,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    using Run = std::vector<int>;
+
+    bool before(int a, int b) const;
+    Run merged(const Run &first, const Run &second) const;
+    void mergeLastRuns();
+    void reorderPublished(std::size_t oldCount);
+
     QVector<TListColumn> m_columns;
-    std::vector<TListItem> m_rows;
+    std::deque<TListItem> m_items; // in the order they were added; never moved
+    std::vector<int> m_order;      // the published rows, as indices into m_items
+    std::vector<Run> m_runs;       // rows not yet published, sorted runs of falling length
     TImageList *m_images = nullptr;
     QCollator m_collator;
+    int m_holds = 0;
+    bool m_publishQueued = false;
 };

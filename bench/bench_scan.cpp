@@ -32,14 +32,15 @@ namespace {
 
 constexpr int Repeats = 3;
 
-const char *const MixedExtensions[] = {"txt", "pdf", "jpg", "png", "c", "h", "cpp", "html",
-                                       "mp3", "zip", "tar.gz", "odt", "docx", "py", "sh",
-                                       "xyz", "dat", "bak", "log", "json"};
+const char *const MixedExtensions[] = {"txt", "pdf", "jpg", "png", "c", "h", "cpp", "html", "mp3",
+    "zip", "tar.gz", "odt", "docx", "py", "sh", "xyz", "dat", "bak", "log", "json"};
 
 // Contents of the files without extension: the listing must not read them, whatever they hold.
-const QByteArray Contents[] = {QByteArrayLiteral("une ligne de texte\n"),
-                               QByteArrayLiteral("#!/bin/sh\necho bonjour\n"),
-                               QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10)};
+const QByteArray Contents[]
+    = {QByteArrayLiteral("une ligne de texte\n"), QByteArrayLiteral("#!/bin/sh\necho bonjour\n"),
+        QByteArray("\x7f"
+                   "ELF\x02\x01\x01\x00\x00\x00",
+            10)};
 
 struct Folder
 {
@@ -56,7 +57,9 @@ QString TextName(int index)
 QString MixedName(int index)
 {
     const int kinds = int(std::size(MixedExtensions));
-    return QStringLiteral("Document %1.%2").arg(index).arg(QLatin1String(MixedExtensions[index % kinds]));
+    return QStringLiteral("Document %1.%2")
+        .arg(index)
+        .arg(QLatin1String(MixedExtensions[index % kinds]));
 }
 
 QString BareName(int index)
@@ -96,7 +99,7 @@ double LsSeconds(const QString &folder)
     QElapsedTimer clock;
     clock.start();
     QProcess::execute(QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"), QStringLiteral("ls -l \"$0\" > /dev/null"), folder});
+        {QStringLiteral("-c"), QStringLiteral("ls -l \"$0\" > /dev/null"), folder});
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -116,7 +119,7 @@ Listing ListInChild(const QString &folder)
     child.waitForFinished(-1);
     Listing listing;
     if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %d", &listing.seconds,
-                    &listing.bytesPerRow, &listing.longestRoundGap, &listing.rows)
+            &listing.bytesPerRow, &listing.longestRoundGap, &listing.rows)
         != 4) {
         std::fprintf(stderr, "the listing of %s failed\n", qPrintable(folder));
         std::exit(1);
@@ -143,12 +146,26 @@ long ProcKilobytes(const char *field)
 
 bool InOrder(TListView *list)
 {
-    const QCollator collator{QLocale()};
+    const QCollator collator {QLocale()};
     for (int i = 1; i < list->count(); ++i) {
         if (collator.compare(list->item(i - 1).Caption, list->item(i).Caption) > 0)
             return false;
     }
     return true;
+}
+
+// A listing of a few files, one of each kind, then "Effacer": what the program loads once for
+// every listing (the name rules, the collation, the icon theme) is then part of the empty
+// program, and what the big listing adds is what its rows cost.
+void WarmUp(TPrincipalForm &form, const QString &folder)
+{
+    QTemporaryDir few;
+    for (const Folder &kind : Folders)
+        MakeFolder(few.path(), kind, 1);
+    form.ShellTreeView1->selectPath(few.path());
+    emit form.ShellTreeView1->dblClick();
+    form.Image17Click();
+    form.ShellTreeView1->selectPath(folder);
 }
 
 // The child: one listing through the main window's double-click handler, measured.
@@ -161,7 +178,8 @@ int ListOnce(int argc, char **argv, const QString &folder)
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     TPrincipalForm form;
     form.show();
-    if (!form.ShellTreeView1->selectPath(folder))
+    WarmUp(form, folder);
+    if (form.ShellTreeView1->Path() != folder)
         return 1;
     QCoreApplication::processEvents();
 
@@ -196,8 +214,8 @@ int ListOnce(int argc, char **argv, const QString &folder)
     if (!InOrder(form.ListView1))
         return 2;
     std::printf("%.4f %.1f %.2f %d\n", double(elapsed) / 1e9,
-                rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,
-                double(longestGap) / 1e6, rows);
+        rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,
+        double(longestGap) / 1e6, rows);
     return 0;
 }
 
@@ -205,8 +223,8 @@ std::vector<int> Sizes(const QStringList &arguments)
 {
     std::vector<int> sizes;
     const int at = int(arguments.indexOf(QStringLiteral("--files")));
-    const QString list = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1)
-                                                              : QStringLiteral("100000");
+    const QString list
+        = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QStringLiteral("100000");
     for (const QString &size : list.split(QLatin1Char(',')))
         sizes.push_back(size.toInt());
     return sizes;
@@ -217,12 +235,13 @@ int Compare(int argc, char **argv)
     QCoreApplication application(argc, argv);
     QTemporaryDir work;
     std::printf("%-16s %9s %10s %10s %7s %11s %13s\n", "dossier", "fichiers", "liste (s)",
-                "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)");
+        "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)");
     std::vector<std::vector<double>> timesBySize;
     for (int files : Sizes(QCoreApplication::arguments())) {
         std::vector<double> times;
         for (const Folder &folder : Folders) {
-            const QString path = work.filePath(QStringLiteral("%1-%2").arg(QLatin1String(folder.name)).arg(files));
+            const QString path
+                = work.filePath(QStringLiteral("%1-%2").arg(QLatin1String(folder.name)).arg(files));
             MakeFolder(path, folder, files);
             LsSeconds(path); // the same warm caches for both
             std::vector<double> ls, scan, memory, gap;
@@ -238,8 +257,8 @@ int Compare(int argc, char **argv)
             const double scanSeconds = Median(scan);
             const double lsSeconds = Median(ls);
             std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f\n", folder.name, rows,
-                        scanSeconds, lsSeconds, scanSeconds / lsSeconds, Median(memory),
-                        *std::max_element(gap.begin(), gap.end()));
+                scanSeconds, lsSeconds, scanSeconds / lsSeconds, Median(memory),
+                *std::max_element(gap.begin(), gap.end()));
             std::fflush(stdout);
             times.push_back(scanSeconds);
             QDir(path).removeRecursively();
@@ -250,7 +269,7 @@ int Compare(int argc, char **argv)
     for (std::size_t s = 1; s < sizes.size(); ++s) {
         for (std::size_t f = 0; f < std::size(Folders); ++f)
             std::printf("%s: %d fichiers / %d fichiers: %.2f fois le temps\n", Folders[f].name,
-                        sizes[s], sizes[0], timesBySize[s][f] / timesBySize[0][f]);
+                sizes[s], sizes[0], timesBySize[s][f] / timesBySize[0][f]);
     }
     return 0;
 }

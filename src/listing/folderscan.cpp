@@ -88,8 +88,9 @@ bool EntryStatus(int folder, const dirent *entry, struct stat *status)
 }
 
 // The row of a directory entry; none for a folder, a link to one, or an entry gone since.
-std::optional<TListItem> FileRow(int folder, const dirent *entry, TRowTexts &texts,
-                                 TImageList *images)
+// Sets the name's bytes where the caption does not spell them.
+std::optional<TListItem> FileRow(
+    int folder, const dirent *entry, TRowTexts &texts, TImageList *images, QByteArray &fileName)
 {
     struct stat status;
     if (entry->d_type == DT_DIR || IsSelfOrParent(entry->d_name)
@@ -99,11 +100,10 @@ std::optional<TListItem> FileRow(int folder, const dirent *entry, TRowTexts &tex
     TListItem row;
     bool faithful = true;
     row.Caption = DisplayName(QByteArrayView(entry->d_name, length), &faithful);
-    if (!faithful)
-        row.FileName = QByteArray(entry->d_name, length);
+    fileName = faithful ? QByteArray() : QByteArray(entry->d_name, length);
     const TFileType &type = FileTypes().typeOf(entry->d_name, length);
-    row.SubItems = QStringList{texts.sizeText(quint64(status.st_size)), type.Name,
-                               texts.dateText(qint64(status.st_mtim.tv_sec))};
+    row.SubItems = QStringList {texts.sizeText(quint64(status.st_size)), type.Name,
+        texts.dateText(qint64(status.st_mtim.tv_sec))};
     row.ImageIndex = images ? images->add(type.Icon) : -1;
     return row;
 }
@@ -136,7 +136,9 @@ bool ScanFolder(const QByteArray &folder, TListView *list)
         const dirent *entry = readdir(stream.get());
         if (!entry)
             return true;
-        if (std::optional<TListItem> row = FileRow(dirfd(stream.get()), entry, texts, list->smallImages()))
-            list->addItem(std::move(*row));
+        QByteArray fileName;
+        if (std::optional<TListItem> row
+            = FileRow(dirfd(stream.get()), entry, texts, list->smallImages(), fileName))
+            list->addItem(std::move(*row), fileName);
     }
 }

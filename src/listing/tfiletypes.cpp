@@ -51,16 +51,14 @@ QIcon TypeIcon(const QMimeType &type)
 
 } // namespace
 
-void TFileTypes::Match::consider(const Rule &candidate, int patternLength,
-                                 const QStringList &types)
+void TFileTypes::Match::consider(const Rule &candidate, int patternLength, const QStringList &types)
 {
     // The heavier rule wins, then the longer pattern, then the first type by name, as the
     // MIME database itself decides.
     const bool better = rule.type < 0 || candidate.weight > rule.weight
-                        || (candidate.weight == rule.weight
-                            && (patternLength > length
-                                || (patternLength == length
-                                    && types.at(candidate.type) < types.at(rule.type))));
+        || (candidate.weight == rule.weight
+            && (patternLength > length
+                || (patternLength == length && types.at(candidate.type) < types.at(rule.type))));
     if (better) {
         rule = candidate;
         length = patternLength;
@@ -71,8 +69,8 @@ TFileTypes::TFileTypes()
 {
     QStringList closedTypes;
     std::vector<Entry> entries;
-    const QStringList files = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                        QStringLiteral("mime/globs2"));
+    const QStringList files = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
     for (const QString &file : files)
         readGlobList(file, closedTypes, entries);
     // A pattern listed for a type both with and without the case flag keeps the flag, as the
@@ -83,17 +81,18 @@ TFileTypes::TFileTypes()
             flagged.insert(entry.mimeType.toLatin1() + ':' + entry.pattern);
     }
     for (const Entry &entry : entries) {
-        if (entry.caseSensitive || !flagged.contains(entry.mimeType.toLatin1() + ':' + entry.pattern))
+        if (entry.caseSensitive
+            || !flagged.contains(entry.mimeType.toLatin1() + ':' + entry.pattern))
             addRule(entry.weight, entry.mimeType, entry.pattern, entry.caseSensitive);
     }
     std::sort(m_suffixLengths.begin(), m_suffixLengths.end());
-    m_suffixLengths.erase(std::unique(m_suffixLengths.begin(), m_suffixLengths.end()),
-                          m_suffixLengths.end());
+    m_suffixLengths.erase(
+        std::unique(m_suffixLengths.begin(), m_suffixLengths.end()), m_suffixLengths.end());
     m_types.resize(std::size_t(m_mimeTypes.size()));
 }
 
-void TFileTypes::readGlobList(const QString &path, QStringList &closedTypes,
-                              std::vector<Entry> &entries)
+void TFileTypes::readGlobList(
+    const QString &path, QStringList &closedTypes, std::vector<Entry> &entries)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -130,18 +129,19 @@ int TFileTypes::typeIndex(const QString &mimeType)
     return int(m_mimeTypes.size()) - 1;
 }
 
-void TFileTypes::addRule(int weight, const QString &mimeType, const QByteArray &pattern,
-                         bool caseSensitive)
+void TFileTypes::addRule(
+    int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive)
 {
-    const Rule rule{weight, typeIndex(mimeType)};
+    const Rule rule {weight, typeIndex(mimeType)};
     const auto keep = [this, &rule](QHash<QByteArray, Rule> &table, const QByteArray &key) {
-        Match match{table.value(key), 0};
+        Match match {table.value(key), 0};
         match.consider(rule, 0, m_mimeTypes);
         table.insert(key, match.rule);
     };
     const QByteArray rest = pattern.mid(1);
     if (!HasWildcard(pattern)) {
-        keep(caseSensitive ? m_literals : m_lowerLiterals, caseSensitive ? pattern : pattern.toLower());
+        keep(caseSensitive ? m_literals : m_lowerLiterals,
+            caseSensitive ? pattern : pattern.toLower());
     } else if (pattern.startsWith('*') && !HasWildcard(rest)) {
         keep(caseSensitive ? m_suffixes : m_lowerSuffixes, caseSensitive ? rest : rest.toLower());
         if (!rest.startsWith('.'))
@@ -151,8 +151,7 @@ void TFileTypes::addRule(int weight, const QString &mimeType, const QByteArray &
     }
 }
 
-void TFileTypes::matchLiterals(const QByteArray &name, const QByteArray &lower,
-                               Match &match) const
+void TFileTypes::matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const
 {
     const auto exact = m_literals.constFind(name);
     if (exact != m_literals.constEnd())
@@ -162,11 +161,12 @@ void TFileTypes::matchLiterals(const QByteArray &name, const QByteArray &lower,
         match.consider(*folded, int(name.size()), m_mimeTypes);
 }
 
-void TFileTypes::matchSuffixes(const QHash<QByteArray, Rule> &suffixes, const QByteArray &name,
-                               Match &match) const
+void TFileTypes::matchSuffixes(
+    const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const
 {
     const auto consider = [&](int from) {
-        const auto found = suffixes.constFind(View(name.constData() + from, int(name.size()) - from));
+        const auto found
+            = suffixes.constFind(View(name.constData() + from, int(name.size()) - from));
         if (found != suffixes.constEnd())
             match.consider(*found, int(name.size()) - from + 1, m_mimeTypes);
     };
@@ -227,7 +227,7 @@ const TFileType &TFileTypes::namedType(int type)
     if (!known) {
         const QMimeType mime = QMimeDatabase().mimeTypeForName(m_mimeTypes.at(type));
         const QString comment = mime.comment();
-        known = TFileType{comment.isEmpty() ? m_mimeTypes.at(type) : comment, TypeIcon(mime)};
+        known = TFileType {comment.isEmpty() ? m_mimeTypes.at(type) : comment, TypeIcon(mime)};
     }
     return *known;
 }
@@ -238,8 +238,9 @@ const TFileType &TFileTypes::unnamedType(const char *name, int length)
     const char *dot = static_cast<const char *>(memrchr(name, '.', std::size_t(length)));
     const bool hasExtension = dot && dot != name && dot != name + length - 1;
     if (!m_plainFile) {
-        const QMimeType unknown = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
-        m_plainFile = TFileType{PlainFileName, TypeIcon(unknown)};
+        const QMimeType unknown
+            = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+        m_plainFile = TFileType {PlainFileName, TypeIcon(unknown)};
     }
     if (!hasExtension)
         return *m_plainFile;
@@ -247,7 +248,7 @@ const TFileType &TFileTypes::unnamedType(const char *name, int length)
     auto known = m_unknownExtensions.find(extension);
     if (known == m_unknownExtensions.end()) {
         const QString text = PlainFileName + QLatin1Char(' ') + DisplayName(extension).toUpper();
-        known = m_unknownExtensions.insert(extension, TFileType{text, m_plainFile->Icon});
+        known = m_unknownExtensions.insert(extension, TFileType {text, m_plainFile->Icon});
     }
     return *known;
 }

@@ -56,26 +56,27 @@ private:
         void consider(const Rule &candidate, int patternLength, const QStringList &types);
     };
 
-    static void readGlobList(const QString &file, QStringList &closedTypes,
-                             std::vector<Entry> &entries);
-    void addRule(int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive);
+    static void readGlobList(
+        const QString &file, QStringList &closedTypes, std::vector<Entry> &entries);
+    void addRule(
+        int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive);
     int typeIndex(const QString &mimeType);
     int matchingType(const char *name, int length) const;
     void matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const;
-    void matchSuffixes(const QHash<QByteArray, Rule> &suffixes, const QByteArray &name,
-                       Match &match) const;
+    void matchSuffixes(
+        const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const;
     void matchGlobs(const char *name, const char *lower, Match &match) const;
     const TFileType &namedType(int type);
     const TFileType &unnamedType(const char *name, int length);
 
     QStringList m_mimeTypes;
-    QHash<QByteArray, Rule> m_literals;             // names matched exactly
-    QHash<QByteArray, Rule> m_lowerLiterals;        // names matched in any letter case
-    QHash<QByteArray, Rule> m_suffixes;             // "*.C": matched exactly
-    QHash<QByteArray, Rule> m_lowerSuffixes;        // "*.txt": matched in any letter case
-    std::vector<int> m_suffixLengths;               // of the suffixes not starting with "."
-    std::vector<Glob> m_globs;                      // the few other patterns
-    std::vector<std::optional<TFileType>> m_types;  // by type index, made when first met
+    QHash<QByteArray, Rule> m_literals; // names matched exactly
+    QHash<QByteArray, Rule> m_lowerLiterals; // names matched in any letter case
+    QHash<QByteArray, Rule> m_suffixes; // "*.C": matched exactly
+    QHash<QByteArray, Rule> m_lowerSuffixes; // "*.txt": matched in any letter case
+    std::vector<int> m_suffixLengths; // of the suffixes not starting with "."
+    std::vector<Glob> m_globs; // the few other patterns
+    std::vector<std::optional<TFileType>> m_types; // by type index, made when first met
     QHash<QByteArray, TFileType> m_unknownExtensions; // "Fichier XYZ", by extension bytes
-    std::optional<TFileType> m_plainFile;             // "Fichier"
+    std::optional<TFileType> m_plainFile; // "Fichier"
 };

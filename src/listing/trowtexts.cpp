@@ -10,6 +10,7 @@
 namespace {
 
 constexpr quint64 SharedSizes = 4096; // files below 4 Mo get shared size texts
+constexpr int SecondsPerDay = 24 * 60 * 60;
 
 } // namespace
 
@@ -34,7 +35,7 @@ QString TRowTexts::dateText(qint64 secondsSinceEpoch)
         return DateText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
     // A leap second reads as the last ordinary one.
     return dateText(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                    QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)));
+        QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)));
 }
 
 QString TRowTexts::dateText(const QDate &date, const QTime &time)
@@ -54,10 +55,15 @@ const QString &TRowTexts::dayText(const QDate &date)
     return text;
 }
 
-const QString &TRowTexts::timeText(const QTime &stepped)
+QStringView TRowTexts::timeText(const QTime &stepped)
 {
-    QString &text = m_times[stepped.msecsSinceStartOfDay() / 1000];
-    if (text.isNull())
-        text = LongTimeText(stepped);
-    return text;
+    if (m_timeAt.empty())
+        m_timeAt.resize(SecondsPerDay, 0);
+    quint32 &at = m_timeAt[std::size_t(stepped.msecsSinceStartOfDay() / 1000)];
+    if (at == 0) {
+        const QString text = LongTimeText(stepped);
+        at = quint32(m_times.size()) << 8 | quint32(text.size());
+        m_times += text;
+    }
+    return QStringView(m_times).mid(at >> 8, at & 0xff);
 }

@@ -21,9 +21,12 @@ public:
 
 private:
     const QString &dayText(const QDate &date);
-    const QString &timeText(const QTime &stepped);
+    QStringView timeText(const QTime &stepped);
 
     std::vector<QString> m_smallSizes; // by whole kilobytes, for the common small files
-    QHash<qint64, QString> m_days;     // by Julian day
-    QHash<int, QString> m_times;       // by second of the day
+    QHash<qint64, QString> m_days; // by Julian day
+    // A folder may hold a file at every second of the day: the texts of the times of day met
+    // are kept end to end, each found by its place and length, by second of the day.
+    QString m_times;
+    std::vector<quint32> m_timeAt;
 };

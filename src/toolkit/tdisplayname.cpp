@@ -8,8 +8,7 @@ namespace {
 
 bool IsPlainAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 // C0 controls, DEL and the C1 controls, which a terminal would not show either.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,12 +10,6 @@ struct TListItem
     QString Caption;
     QStringList SubItems;
     int ImageIndex = -1;
-    // The file's name as the file system spells it, kept only where the Caption cannot give it
-    // back (bytes that are not UTF-8, control characters shown as "?").
-    QByteArray FileName;
-
-    // The bytes that order rows whose Captions compare equal.
-    QByteArray nameBytes() const { return FileName.isEmpty() ? Caption.toUtf8() : FileName; }
 };
 
 // One column of a report-style list.

@@ -49,9 +49,9 @@ TImageList *TListView::smallImages() const
     return m_model->smallImages();
 }
 
-void TListView::addItem(TListItem item)
+void TListView::addItem(TListItem item, const QByteArray &fileName)
 {
-    m_model->addItem(std::move(item));
+    m_model->addItem(std::move(item), fileName);
 }
 
 int TListView::count() const

@@ -22,8 +22,9 @@ public:
     void setSmallImages(TImageList *images);
     TImageList *smallImages() const;
 
-    // Adds a row at its place in the Caption order; readers see it at once.
-    void addItem(TListItem item);
+    // Adds a row at its place in the Caption order; readers see it at once. A file's name
+    // bytes, given where the Caption cannot spell them, order rows whose Captions compare equal.
+    void addItem(TListItem item, const QByteArray &fileName = QByteArray());
     // The number of rows, those added during a suspended redraw included.
     int count() const;
     // The row at that place in the Caption order.

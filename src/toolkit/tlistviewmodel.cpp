@@ -5,10 +5,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 TListViewModel::TListViewModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_collator(QLocale())
+    , m_keys(QLocale())
 {
 }
 
@@ -19,16 +20,21 @@ void TListViewModel::addColumn(const TListColumn &column)
     endInsertColumns();
 }
 
+QByteArray TListViewModel::nameBytes(int index) const
+{
+    const auto spelled = m_fileNames.constFind(index);
+    return spelled != m_fileNames.constEnd() ? *spelled
+                                             : m_items[std::size_t(index)].Caption.toUtf8();
+}
+
 bool TListViewModel::before(int a, int b) const
 {
-    const TListItem &first = m_items[std::size_t(a)];
-    const TListItem &second = m_items[std::size_t(b)];
-    const int order = m_collator.compare(first.Caption, second.Caption);
+    const int order = std::strcmp(m_keys.key(a), m_keys.key(b));
     if (order != 0)
         return order < 0;
     // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
     // decide, so the order never depends on the order of the folder's entries.
-    const int bytes = first.nameBytes().compare(second.nameBytes());
+    const int bytes = nameBytes(a).compare(nameBytes(b));
     return bytes != 0 ? bytes < 0 : a < b;
 }
 
@@ -36,7 +42,7 @@ TListViewModel::Run TListViewModel::merged(const Run &first, const Run &second) 
 {
     Run result(first.size() + second.size());
     std::merge(first.begin(), first.end(), second.begin(), second.end(), result.begin(),
-               [this](int a, int b) { return before(a, b); });
+        [this](int a, int b) { return before(a, b); });
     return result;
 }
 
@@ -47,10 +53,13 @@ void TListViewModel::mergeLastRuns()
     m_runs.back() = merged(m_runs.back(), last);
 }
 
-void TListViewModel::addItem(TListItem item)
+void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
 {
+    m_keys.append(item.Caption);
+    if (!fileName.isEmpty())
+        m_fileNames.insert(int(m_items.size()), fileName);
     m_items.push_back(std::move(item));
-    m_runs.push_back(Run{int(m_items.size()) - 1});
+    m_runs.push_back(Run {int(m_items.size()) - 1});
     // Two runs of like length become one: each row takes part in O(log n) merges.
     while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= m_runs.back().size())
         mergeLastRuns();
@@ -76,6 +85,8 @@ void TListViewModel::clear()
 {
     beginResetModel();
     m_items.clear();
+    m_keys.clear();
+    m_fileNames.clear();
     m_order.clear();
     m_runs.clear();
     endResetModel();
@@ -126,8 +137,8 @@ void TListViewModel::reorderPublished(std::size_t oldCount)
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &index : from)
-        to.append(createIndex(rowOfItem[std::size_t(m_order[std::size_t(index.row())])],
-                              index.column()));
+        to.append(
+            createIndex(rowOfItem[std::size_t(m_order[std::size_t(index.row())])], index.column()));
     m_order = order;
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

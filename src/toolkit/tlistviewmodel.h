@@ -2,8 +2,10 @@
 
 #include "tlistitem.h"
 
+#include "tsortkeys.h"
+
 #include <QAbstractTableModel>
-#include <QCollator>
+#include <QHash>
 #include <QVector>
 
 #include <deque>
@@ -31,8 +33,10 @@ public:
     void setSmallImages(TImageList *images) { m_images = images; }
     TImageList *smallImages() const { return m_images; }
 
-    // Adds a row; it stands at its place in the order for every reader from now on.
-    void addItem(TListItem item);
+    // Adds a row; it stands at its place in the order for every reader from now on. The file
+    // name's bytes, given where the Caption cannot give them back (bytes that are not UTF-8,
+    // control characters shown as "?"), order rows whose Captions compare equal.
+    void addItem(TListItem item, const QByteArray &fileName = QByteArray());
     // The number of rows, those just added included.
     int count();
     // The row at that place in the order.
@@ -56,16 +60,18 @@ private:
     using Run = std::vector<int>;
 
     bool before(int a, int b) const;
+    QByteArray nameBytes(int index) const;
     Run merged(const Run &first, const Run &second) const;
     void mergeLastRuns();
     void reorderPublished(std::size_t oldCount);
 
     QVector<TListColumn> m_columns;
     std::deque<TListItem> m_items; // in the order they were added; never moved
-    std::vector<int> m_order;      // the published rows, as indices into m_items
-    std::vector<Run> m_runs;       // rows not yet published, sorted runs of falling length
+    std::vector<int> m_order; // the published rows, as indices into m_items
+    std::vector<Run> m_runs; // rows not yet published, sorted runs of falling length
+    TSortKeys m_keys; // by index into m_items
+    QHash<int, QByteArray> m_fileNames; // the few names their Captions do not spell
     TImageList *m_images = nullptr;
-    QCollator m_collator;
     int m_holds = 0;
     bool m_publishQueued = false;
 };

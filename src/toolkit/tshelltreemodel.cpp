@@ -32,19 +32,19 @@ QIcon MakeKindIcon(Kind kind)
     switch (kind) {
     case Kind::Computer:
         return QIcon::fromTheme(QStringLiteral("computer"),
-                                QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+            QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
     case Kind::Home:
         return QIcon::fromTheme(QStringLiteral("user-home"),
-                                QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+            QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
     case Kind::FileSystem:
     case Kind::Volume:
         return QIcon::fromTheme(QStringLiteral("drive-harddisk"),
-                                QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon));
+            QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon));
     case Kind::Folder:
         break;
     }
-    return QIcon::fromTheme(QStringLiteral("folder"),
-                            QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    return QIcon::fromTheme(
+        QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
 }
 
 // Asked for at every paint of a node: looked up in the theme once per kind.
@@ -61,8 +61,8 @@ bool IsUserVolume(const QStorageInfo &volume)
 {
     const QString root = volume.rootPath() + QLatin1Char('/');
     return volume.isValid() && volume.isReady()
-           && std::any_of(std::begin(VolumeFolders), std::end(VolumeFolders),
-                          [&root](const char *folder) { return root.startsWith(QLatin1String(folder)); });
+        && std::any_of(std::begin(VolumeFolders), std::end(VolumeFolders),
+            [&root](const char *folder) { return root.startsWith(QLatin1String(folder)); });
 }
 
 QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
@@ -181,7 +181,7 @@ void TShellTreeModel::load(Node *parent)
     } else {
         for (const QByteArray &name : SubfolderNames(parent->folder))
             add(DisplayName(name), ChildPath(parent->folder, name), Kind::Folder);
-        const QCollator collator{QLocale()};
+        const QCollator collator {QLocale()};
         std::sort(children.begin(), children.end(), [&collator](const auto &a, const auto &b) {
             const int order = collator.compare(a->name, b->name);
             return order != 0 ? order < 0 : a->folder < b->folder;
@@ -230,7 +230,7 @@ QModelIndex TShellTreeModel::indexOfPath(const QString &path)
     for (const auto &top : m_top->children.front()->children) {
         const QByteArray &root = top->folder;
         const bool holds = wanted == root || root == "/"
-                           || wanted.startsWith(root.endsWith('/') ? root : root + '/');
+            || wanted.startsWith(root.endsWith('/') ? root : root + '/');
         if (holds && (!start || root.size() > start->folder.size()))
             start = top.get();
     }

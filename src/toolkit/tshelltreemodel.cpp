@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QStorageInfo>
 #include <QStyle>
@@ -24,6 +25,9 @@ const QString FileSystemName = QStringLiteral("Système de fichiers");
 // Mount points under which a file manager shows a volume to its user; the others are the
 // system's own (boot, snaps, containers).
 const char *const VolumeFolders[] = {"/media/", "/run/media/", "/mnt/"};
+// File systems that hold no user's files: memory, kernel views, snap and container images.
+const char *const PseudoFileSystems[]
+    = {"tmpfs", "ramfs", "devtmpfs", "proc", "sysfs", "overlay", "squashfs", "autofs"};
 
 enum class Kind { Computer, Home, FileSystem, Volume, Folder };
 
@@ -60,9 +64,18 @@ QIcon KindIcon(Kind kind)
 bool IsUserVolume(const QStorageInfo &volume)
 {
     const QString root = volume.rootPath() + QLatin1Char('/');
+    const QByteArray type = volume.fileSystemType();
     return volume.isValid() && volume.isReady()
+        && std::none_of(std::begin(PseudoFileSystems), std::end(PseudoFileSystems),
+            [&type](const char *pseudo) { return type == pseudo; })
         && std::any_of(std::begin(VolumeFolders), std::end(VolumeFolders),
             [&root](const char *folder) { return root.startsWith(QLatin1String(folder)); });
+}
+
+// A volume's label, else the name of the folder it is mounted on, as a file manager shows it.
+QString VolumeName(const QStorageInfo &volume)
+{
+    return volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName() : volume.name();
 }
 
 QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
@@ -176,7 +189,7 @@ void TShellTreeModel::load(Node *parent)
         add(FileSystemName, QByteArrayLiteral("/"), Kind::FileSystem);
         for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
             if (IsUserVolume(volume))
-                add(volume.displayName(), QFile::encodeName(volume.rootPath()), Kind::Volume);
+                add(VolumeName(volume), QFile::encodeName(volume.rootPath()), Kind::Volume);
         }
     } else {
         for (const QByteArray &name : SubfolderNames(parent->folder))

@@ -38,19 +38,25 @@ bool TListViewModel::before(int a, int b) const
     return bytes != 0 ? bytes < 0 : a < b;
 }
 
-TListViewModel::Run TListViewModel::merged(const Run &first, const Run &second) const
+// Merges the sorted rows [first, middle) and [middle, end) in place, through a scratch copy of
+// the first run: a merge writes no faster than it reads the second run, so nothing unread is
+// overwritten.
+void TListViewModel::mergeAdjacent(std::vector<int> &rows, std::size_t first, std::size_t middle)
 {
-    Run result(first.size() + second.size());
-    std::merge(first.begin(), first.end(), second.begin(), second.end(), result.begin(),
-        [this](int a, int b) { return before(a, b); });
-    return result;
+    m_scratch.assign(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(middle));
+    auto left = m_scratch.cbegin();
+    auto right = rows.cbegin() + std::ptrdiff_t(middle);
+    auto out = rows.begin() + std::ptrdiff_t(first);
+    while (left != m_scratch.cend() && right != rows.cend())
+        *out++ = before(*right, *left) ? *right++ : *left++;
+    std::copy(left, m_scratch.cend(), out);
 }
 
 void TListViewModel::mergeLastRuns()
 {
-    Run last = std::move(m_runs.back());
-    m_runs.pop_back();
-    m_runs.back() = merged(m_runs.back(), last);
+    const std::size_t middle = m_runStarts.back();
+    m_runStarts.pop_back();
+    mergeAdjacent(m_pending, m_runStarts.back(), middle);
 }
 
 void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
@@ -59,9 +65,15 @@ void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
     if (!fileName.isEmpty())
         m_fileNames.insert(int(m_items.size()), fileName);
     m_items.push_back(std::move(item));
-    m_runs.push_back(Run {int(m_items.size()) - 1});
+    m_runStarts.push_back(m_pending.size());
+    m_pending.push_back(int(m_items.size()) - 1);
     // Two runs of like length become one: each row takes part in O(log n) merges.
-    while (m_runs.size() >= 2 && m_runs[m_runs.size() - 2].size() <= m_runs.back().size())
+    const auto runLength = [this](std::size_t run) {
+        return (run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_pending.size())
+            - m_runStarts[run];
+    };
+    while (m_runStarts.size() >= 2
+        && runLength(m_runStarts.size() - 2) <= runLength(m_runStarts.size() - 1))
         mergeLastRuns();
     if (m_holds == 0 && !m_publishQueued) {
         m_publishQueued = true;
@@ -88,7 +100,8 @@ void TListViewModel::clear()
     m_keys.clear();
     m_fileNames.clear();
     m_order.clear();
-    m_runs.clear();
+    m_pending.clear();
+    m_runStarts.clear();
     endResetModel();
 }
 
@@ -106,40 +119,43 @@ void TListViewModel::releasePublication()
 void TListViewModel::publish()
 {
     m_publishQueued = false;
-    if (m_runs.empty())
+    if (m_pending.empty())
         return;
-    while (m_runs.size() > 1)
+    while (m_runStarts.size() > 1)
         mergeLastRuns();
-    const Run added = std::move(m_runs.back());
-    m_runs.clear();
+    m_runStarts.clear();
 
     // The new rows arrive as one block after the published ones, then take their places.
     const std::size_t oldCount = m_order.size();
-    beginInsertRows(QModelIndex(), int(oldCount), int(oldCount + added.size()) - 1);
-    m_order.insert(m_order.end(), added.begin(), added.end());
+    beginInsertRows(QModelIndex(), int(oldCount), int(oldCount + m_pending.size()) - 1);
+    if (m_order.empty())
+        m_order.swap(m_pending);
+    else
+        m_order.insert(m_order.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
     endInsertRows();
     if (oldCount > 0 && before(m_order[oldCount], m_order[oldCount - 1]))
         reorderPublished(oldCount);
+    std::vector<int>().swap(m_scratch);
 }
 
 void TListViewModel::reorderPublished(std::size_t oldCount)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const Run head(m_order.begin(), m_order.begin() + std::ptrdiff_t(oldCount));
-    const Run tail(m_order.begin() + std::ptrdiff_t(oldCount), m_order.end());
-    const Run order = merged(head, tail);
-
     // Selection and current row follow their rows to their new places.
-    std::vector<int> rowOfItem(m_items.size());
-    for (std::size_t row = 0; row < order.size(); ++row)
-        rowOfItem[std::size_t(order[row])] = int(row);
     const QModelIndexList from = persistentIndexList();
+    std::vector<int> itemOf;
+    itemOf.reserve(std::size_t(from.size()));
+    for (const QModelIndex &index : from)
+        itemOf.push_back(m_order[std::size_t(index.row())]);
+    mergeAdjacent(m_order, 0, oldCount);
+    std::vector<int> rowOfItem(m_items.size());
+    for (std::size_t row = 0; row < m_order.size(); ++row)
+        rowOfItem[std::size_t(m_order[row])] = int(row);
     QModelIndexList to;
     to.reserve(from.size());
-    for (const QModelIndex &index : from)
-        to.append(
-            createIndex(rowOfItem[std::size_t(m_order[std::size_t(index.row())])], index.column()));
-    m_order = order;
+    for (qsizetype i = 0; i < from.size(); ++i)
+        to.append(createIndex(rowOfItem[std::size_t(itemOf[std::size_t(i)])], from.at(i).column()));
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

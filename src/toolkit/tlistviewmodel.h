@@ -57,18 +57,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    using Run = std::vector<int>;
-
     bool before(int a, int b) const;
     QByteArray nameBytes(int index) const;
-    Run merged(const Run &first, const Run &second) const;
+    void mergeAdjacent(std::vector<int> &rows, std::size_t first, std::size_t middle);
     void mergeLastRuns();
     void reorderPublished(std::size_t oldCount);
 
     QVector<TListColumn> m_columns;
     std::deque<TListItem> m_items; // in the order they were added; never moved
     std::vector<int> m_order; // the published rows, as indices into m_items
-    std::vector<Run> m_runs; // rows not yet published, sorted runs of falling length
+    std::vector<int> m_pending; // rows not yet published: sorted runs side by side
+    std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
+    std::vector<int> m_scratch; // the first of two runs being merged
     TSortKeys m_keys; // by index into m_items
     QHash<int, QByteArray> m_fileNames; // the few names their Captions do not spell
     TImageList *m_images = nullptr;

@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 
 #include <cstring>
 #include <dirent.h>
@@ -24,25 +23,6 @@ constexpr qint64 RoundInterval = 10; // milliseconds
 
 // The listing under way; one started during another's rounds of events supersedes it.
 int LatestScan = 0;
-
-// Notices that the program is told to quit while a listing lets events run.
-class TQuitWatch : public QObject
-{
-public:
-    TQuitWatch() { QCoreApplication::instance()->installEventFilter(this); }
-    bool requested() const { return m_requested; }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Quit)
-            m_requested = true;
-        return false;
-    }
-
-private:
-    bool m_requested = false;
-};
 
 // The list redraws once, with all its rows, when the listing ends, however it ends.
 class TUpdateHold
@@ -113,7 +93,9 @@ std::optional<TListItem> FileRow(
 bool ScanFolder(const QByteArray &folder, TListView *list)
 {
     const int scan = ++LatestScan;
-    const TQuitWatch quit;
+    // Closing the window ends the program: the listing stops at its next round of events.
+    const QWidget *window = list->window();
+    const bool shown = window->isVisible();
     list->clear();
     const TUpdateHold hold(list);
     if (!folder.startsWith('/'))
@@ -130,7 +112,7 @@ bool ScanFolder(const QByteArray &folder, TListView *list)
             QCoreApplication::processEvents();
             sinceRound.start();
             roundDue = false;
-            if (scan != LatestScan || quit.requested())
+            if (scan != LatestScan || (shown && !window->isVisible()))
                 return false;
         }
         const dirent *entry = readdir(stream.get());

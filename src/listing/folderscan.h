@@ -9,5 +9,5 @@ class TListView;
 // is not a folder or a link to one, hidden files included, with the name, size text, type name
 // and date text, and the small icon from the list's image list. Waiting events run while it
 // works. Answers false when the listing was given up before its end, because another listing
-// started meanwhile (it then owns the list) or the program is quitting.
+// started meanwhile (it then owns the list) or the list's window was closed.
 bool ScanFolder(const QByteArray &folder, TListView *list);

@@ -1,11 +1,17 @@
 // Times the folder listing on folders of many files against `ls -l` on the same folders, in
-// the same run, and prints per folder: the listing time, the time of `ls -l`, their ratio,
-// the peak memory per row and the longest interval between two rounds of waiting events.
+// the same run, and prints per folder: the listing time (a double click on the folder in the
+// tree, through the main window's handler, until its rows are in the list in order), the time
+// of `ls -l FOLDER > /dev/null`, their ratio, the peak memory per row and the longest interval
+// between two rounds of waiting events during the listing. The folders: all ".txt", twenty
+// mixed extensions, and no extension at all with text, shell-script and binary contents; each
+// file written at its own time. Times are the median of three runs, the pause the longest.
 //
-//   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000)
+//   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000, which also
+//                                    prints how many times longer the larger folders took)
 //
 // Each listing runs in a child process of its own (bench_scan --list FOLDER), so that its
-// memory is measured from the empty program up.
+// memory is measured from the empty program up: the window shown, and a first listing of a few
+// files made and cleared, which loads what every listing shares (name rules, collation, icons).
 
 #include "startup.h"
 #include "tlistview.h"

@@ -106,6 +106,7 @@ private slots:
     void nameRulesAgreeWithMimeDatabase();
 
     void listsEveryKindOfEntry();
+    void folderNameNotInUtf8();
     void clearThenListEmptyFolder();
     void virtualNode();
     void unreadableFolder_data();
@@ -395,6 +396,26 @@ void TestListing::listsEveryKindOfEntry()
         offset += ssize_t(sizeof(inotify_event) + event->len);
     }
     close(watch);
+}
+
+void TestListing::folderNameNotInUtf8()
+{
+    // The tree keeps the folder's own bytes: its text alone could not reach it.
+    const QByteArray folder = QFile::encodeName(m_work->path()) + "/Donn\xe9" "es";
+    QVERIFY(mkdir(folder.constData(), 0755) == 0);
+    MakeFile(folder + "/a.txt", 1, Local(2020, 1, 2, 3, 4, 6));
+    QVERIFY(m_form->ShellTreeView1->selectPath(m_work->path()));
+    TShellTreeView *tree = m_form->ShellTreeView1;
+    tree->expand(tree->currentIndex());
+    const QModelIndex node = tree->model()->index(0, 0, tree->currentIndex());
+    QCOMPARE(node.data().toString(), QStringLiteral("Donn\uFFFDes"));
+    tree->setCurrentIndex(node);
+    QCOMPARE(tree->FolderPath(), folder);
+    emit tree->dblClick();
+    QCOMPARE(Rows(m_form->ListView1),
+        (QList<Row> {{"a.txt", "1 Ko", PlainText, "02/01/2020 03:04:06"}}));
+    QCOMPARE(m_form->EStatusBar1->Caption(),
+        QFile::decodeName(folder) + QStringLiteral(" 1 fichier(s)"));
 }
 
 void TestListing::clearThenListEmptyFolder()

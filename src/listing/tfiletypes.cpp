@@ -122,10 +122,11 @@ void TFileTypes::readGlobList(
 
 int TFileTypes::typeIndex(const QString &mimeType)
 {
-    const int known = m_mimeTypes.indexOf(mimeType);
-    if (known >= 0)
-        return known;
+    const auto known = m_indexOfType.constFind(mimeType);
+    if (known != m_indexOfType.constEnd())
+        return *known;
     m_mimeTypes.append(mimeType);
+    m_indexOfType.insert(mimeType, int(m_mimeTypes.size()) - 1);
     return int(m_mimeTypes.size()) - 1;
 }
 

@@ -70,6 +70,7 @@ private:
     const TFileType &unnamedType(const char *name, int length);
 
     QStringList m_mimeTypes;
+    QHash<QString, int> m_indexOfType; // into m_mimeTypes
     QHash<QByteArray, Rule> m_literals; // names matched exactly
     QHash<QByteArray, Rule> m_lowerLiterals; // names matched in any letter case
     QHash<QByteArray, Rule> m_suffixes; // "*.C": matched exactly

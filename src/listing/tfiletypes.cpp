@@ -35,6 +35,25 @@ void FoldCase(const char *name, int length, char *lower)
     lower[length] = '\0';
 }
 
+// The longest run of the pattern's characters that stand for themselves.
+QByteArray LongestLiteral(const QByteArray &pattern)
+{
+    QByteArray longest;
+    QByteArray run;
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (IsWildcard(pattern.at(i))) {
+            if (pattern.at(i) == '[')
+                i = std::max(i, int(pattern.indexOf(']', i + 1)));
+            run.clear();
+            continue;
+        }
+        run += pattern.at(i);
+        if (run.size() > longest.size())
+            longest = run;
+    }
+    return longest;
+}
+
 QByteArray View(const char *text, int length)
 {
     return QByteArray::fromRawData(text, length);
@@ -148,7 +167,8 @@ void TFileTypes::addRule(
         if (!rest.startsWith('.'))
             m_suffixLengths.push_back(int(rest.size()));
     } else {
-        m_globs.push_back({caseSensitive ? pattern : pattern.toLower(), caseSensitive, rule});
+        const QByteArray folded = caseSensitive ? pattern : pattern.toLower();
+        m_globs.push_back({folded, LongestLiteral(folded), caseSensitive, rule});
     }
 }
 
@@ -181,10 +201,14 @@ void TFileTypes::matchSuffixes(
     }
 }
 
-void TFileTypes::matchGlobs(const char *name, const char *lower, Match &match) const
+void TFileTypes::matchGlobs(const char *name, const char *lower, int length, Match &match) const
 {
     for (const Glob &glob : m_globs) {
-        if (fnmatch(glob.pattern.constData(), glob.caseSensitive ? name : lower, 0) == 0)
+        const char *text = glob.caseSensitive ? name : lower;
+        // A name holds every plain run of a pattern it matches: most names fail that first.
+        if (memmem(text, std::size_t(length), glob.literal.constData(),
+                std::size_t(glob.literal.size()))
+            && fnmatch(glob.pattern.constData(), text, 0) == 0)
             match.consider(glob.rule, int(glob.pattern.size()), m_mimeTypes);
     }
 }
@@ -206,7 +230,7 @@ int TFileTypes::matchingType(const char *name, int length) const
     if (match.rule.type < 0)
         matchSuffixes(m_suffixes, exact, match);
     if (match.rule.type < 0)
-        matchGlobs(name, lower, match);
+        matchGlobs(name, lower, length, match);
     return match.rule.type;
 }
 

@@ -39,6 +39,7 @@ private:
     struct Glob
     {
         QByteArray pattern;
+        QByteArray literal; // the pattern's longest run of plain characters
         bool caseSensitive = false;
         Rule rule;
     };
@@ -65,7 +66,7 @@ private:
     void matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const;
     void matchSuffixes(
         const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const;
-    void matchGlobs(const char *name, const char *lower, Match &match) const;
+    void matchGlobs(const char *name, const char *lower, int length, Match &match) const;
     const TFileType &namedType(int type);
     const TFileType &unnamedType(const char *name, int length);
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,35 @@ inline void AddRows(TListView &list, const Rows &rows)
 {
     for (const QStringList &row : rows)
         list.addItem(TListItem {row.first(), row.mid(1)});
+}
+
+// Files enough for a scan to let waiting events run many times before its end.
+constexpr int ScanFiles = 20000;
+
+// Empty files "f00000.txt" ... in the folder.
+inline void MakeFiles(const QString &folder, int files)
+{
+    for (int file = 0; file < files; ++file)
+        QFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(file, 5, 10, QLatin1Char('0')))
+            .open(QIODevice::WriteOnly);
+}
+
+inline QStringList Captions(const TListView &list)
+{
+    QStringList captions;
+    for (int row = 0; row < list.count(); ++row)
+        captions << list.item(row).Caption;
+    return captions;
+}
+
+inline bool InCollationOrder(const QStringList &names)
+{
+    const QCollator collator {QLocale()};
+    for (qsizetype i = 1; i < names.size(); ++i) {
+        if (collator.compare(names.at(i - 1), names.at(i)) > 0)
+            return false;
+    }
+    return true;
 }
 
 inline QByteArray ReadAll(const QString &path)

@@ -8,6 +8,7 @@
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
 #include "tsavedialog.h"
+#include "tshelltreeview.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -108,6 +109,7 @@ private slots:
     void copyCommand();
     void clipboardHoldsTheFileBytes();
     void commandsAfterEffacer();
+    void saveAndCopyDuringAScan();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -715,6 +717,45 @@ void TestExport::commandsAfterEffacer()
     QVERIFY(answers.allGiven());
     QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), EmptyListText);
     QCOMPARE(ReadAll(folder + "/Photos.txt"), EmptyListText);
+}
+
+void TestExport::saveAndCopyDuringAScan()
+{
+    const QString folder = makeFolder("Grand");
+    MakeFiles(folder, ScanFiles);
+    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
+    const QString saved = path("pendant.txt");
+
+    // The scan lets waiting events run as it goes: the commands run from one of them.
+    QStringList captions;
+    QTimer during;
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (m_form->ListView1->count() == 0)
+            return;
+        during.stop();
+        captions = Captions(*m_form->ListView1);
+        ModalAnswers answers({TypeAndSave(saved), Press(QMessageBox::YesRole)});
+        m_form->Image8Click();
+        m_form->Image1Click();
+        QVERIFY(answers.allGiven());
+    });
+    during.start(0);
+    m_form->ShellTreeView1DblClick();
+    QCOMPARE(m_form->ListView1->count(), ScanFiles);
+    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
+        "the commands did not run in the middle of the scan");
+
+    // The rows so far, in the list's order, each once.
+    const QByteArray text = ReadAll(saved);
+    QList<QByteArray> lines = text.split('\n');
+    // The caption row, two dash lines, and the empty piece after the last line end.
+    QCOMPARE(lines.size(), captions.size() + 4);
+    QStringList names;
+    for (qsizetype line = 2; line < lines.size() - 2; ++line)
+        names << QString::fromUtf8(lines.at(line).left(lines.at(line).indexOf(' ')));
+    QCOMPARE(names, captions);
+    QVERIFY(InCollationOrder(names));
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
 }
 
 QTEST_MAIN(TestExport)

@@ -4,6 +4,7 @@
 #include "listviewtohtml.h"
 #include "timage.h"
 #include "tprincipalform.h"
+#include "tshelltreeview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +67,7 @@ private slots:
     void failureKeepsTheOldFile();
     void exportCommand();
     void failedExportShowsTheErrorBox();
+    void exportDuringAScan();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -282,6 +284,42 @@ void TestHtml::failedExportShowsTheErrorBox()
                            "permission refusée.")
                 .arg(target)}));
     QCOMPARE(ReadAll(target), QByteArray("ancien"));
+}
+
+void TestHtml::exportDuringAScan()
+{
+    const QString folder = path("Grand");
+    QVERIFY(QDir().mkpath(folder));
+    MakeFiles(folder, ScanFiles);
+    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
+    const QString page = path("pendant.html");
+
+    // The scan lets waiting events run as it goes: the command runs from one of them.
+    QStringList captions;
+    QTimer during;
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (m_form->ListView1->count() == 0)
+            return;
+        during.stop();
+        captions = Captions(*m_form->ListView1);
+        ModalAnswers answers({TypeAndSave(page)});
+        m_form->Image2Click();
+        QVERIFY(answers.allGiven());
+    });
+    during.start(0);
+    m_form->ShellTreeView1DblClick();
+    QCOMPARE(m_form->ListView1->count(), ScanFiles);
+    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
+        "the command did not run in the middle of the scan");
+
+    // The rows so far, in the list's order: each name line follows its row's "<tr>" line.
+    QStringList names;
+    for (const QByteArray &line : ReadAll(page).split('\n')) {
+        if (line.startsWith("<td>") && !line.startsWith("<td><b>") && line.endsWith("</td>\r"))
+            names << QString::fromUtf8(line.mid(4, line.size() - 10));
+    }
+    QCOMPARE(names, captions);
+    QVERIFY(InCollationOrder(names));
 }
 
 QTEST_MAIN(TestHtml)

@@ -1,0 +1,129 @@
+"""The list's outputs on a real X server: "Enregistrer" through the real save dialog,
+"Copier" onto the real clipboard and "Exporter" through the real dialog, on a listed folder."""
+
+import os
+import sys
+import time
+import unittest
+
+from harness import Desktop, wait_for
+
+PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
+TREE_ROW_HEIGHT = 18  # 16-pixel icons and the 8-point font, with the style's margins
+HOME_ROW = 1  # "Dossier personnel", the first folder under "Ordinateur"
+
+# Name, size in bytes, local modification time. ".qqq" is a type no one knows: "Fichier QQQ".
+FILES = [
+    ("alpha.qqq", 2560, (2011, 3, 15, 14, 22, 8)),  # 2.5 Ko rounds to even: 2 Ko
+    ("beta", 0, (2010, 12, 1, 0, 0, 0)),  # written at midnight: the date alone
+    ("élan & <co>.qqq", 1536, (2011, 1, 2, 9, 5, 30)),  # 1.5 Ko: 2 Ko
+]
+
+TEXT = "".join(line + "\r\n" for line in [
+    "Nom             Taille Type        Date de modification",
+    "-" * 52,
+    "alpha.qqq       2 Ko Fichier QQQ 15/03/2011 14:22:08",
+    "beta            1 Ko Fichier     01/12/2010         ",
+    "élan & <co>.qqq 2 Ko Fichier QQQ 02/01/2011 09:05:30",
+    "-" * 52,
+]).encode("utf-8")
+
+PAGE = ("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+        "<title>HTML-Ansicht: ListView1</title>\r\n</head>\r\n"
+        "<table border=\"1\" bordercolor=\"#000000\">\r\n<tr>\r\n"
+        "<td><b><center>Nom</center></b></td>\r\n"
+        "<td><b><center>Taille</center></b></td>\r\n"
+        "<td><b><center>Type</center></b></td>\r\n"
+        "<td><b><center>Date de modification</center></b></td>\r\n"
+        "</tr>\r\n"
+        "<tr>\r\n<td>alpha.qqq</td>\r\n"
+        "<td>2 Ko</td><td>Fichier QQQ</td><td>15/03/2011 14:22:08</td></tr>"
+        "<tr>\r\n<td>beta</td>\r\n"
+        "<td>1 Ko</td><td>Fichier</td><td>01/12/2010</td></tr>"
+        "<tr>\r\n<td>élan &amp; &lt;co&gt;.qqq</td>\r\n"
+        "<td>2 Ko</td><td>Fichier QQQ</td><td>02/01/2011 09:05:30</td></tr>"
+        "</table>\r\n</html>\r\n").encode("utf-8")
+
+# What X11 offers for one plain-text item; anything else would be a second format.
+PLAIN_TEXT_TARGETS = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "UTF8_STRING",
+                      "STRING", "TEXT", "COMPOUND_TEXT", "text/plain",
+                      "text/plain;charset=utf-8"}
+
+
+def make_files(folder):
+    for name, size, when in FILES:
+        path = os.path.join(folder, name)
+        with open(path, "wb") as file:
+            file.write(b"x" * size)
+        stamp = time.mktime(when + (0, 0, -1))
+        os.utime(path, (stamp, stamp))
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def files_in(folder):
+    return sorted(entry for entry in os.listdir(folder)
+                  if not os.path.isdir(os.path.join(folder, entry)))
+
+
+class Export(unittest.TestCase):
+    def place_of(self, desktop, window):
+        left, top, _, _ = desktop.geometry(window)
+        main_left, main_top, _, _ = desktop.geometry(desktop.main)
+        return left - main_left, top - main_top
+
+    def test_save_copy_and_export_a_listed_folder(self):
+        with Desktop(PROGRAM) as desktop:
+            home = desktop.home
+            make_files(home)
+            desktop.start()
+            desktop.double_click_tree_row(HOME_ROW, TREE_ROW_HEIGHT)
+            # The rows are drawn once the listing is done.
+            wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
+
+            desktop.click_toolbar("Enregistrer")
+            dialog = desktop.wait_window("^ Enregistrer la liste de fichiers $")
+            self.assertEqual(self.place_of(desktop, dialog), (150, 155))
+            # The name field has the focus and proposes "home.txt"; the dialog completes a
+            # name typed without extension with ".txt".
+            desktop.key("ctrl+a")
+            desktop.type_text("liste")
+            desktop.key("Return")
+            desktop.wait_no_window("^ Enregistrer la liste de fichiers $")
+            saved = os.path.join(home, "liste.txt")
+            wait_for(lambda: os.path.exists(saved), what="the saved file")
+            self.assertEqual(read(saved), TEXT)
+
+            desktop.click_toolbar("Copier")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")  # Oui
+            desktop.wait_no_window("^Confirmation$")
+            wait_for(lambda: desktop.clipboard() == TEXT, what="the list on the clipboard")
+            targets = set(desktop.clipboard_targets())
+            self.assertIn("UTF8_STRING", targets)
+            self.assertLessEqual(targets, PLAIN_TEXT_TARGETS)
+            self.assertEqual(files_in(home), sorted([name for name, _, _ in FILES] + ["liste.txt"]))
+
+            desktop.click_toolbar("Exporter")
+            dialog = desktop.wait_window("^ Exporter la liste de fichiers $")
+            self.assertEqual(self.place_of(desktop, dialog), (150, 155))
+            desktop.key("Return")  # the proposed name, "home.html"
+            desktop.wait_no_window("^ Exporter la liste de fichiers $")
+            page = os.path.join(home, "home.html")
+            wait_for(lambda: os.path.exists(page), what="the page")
+            self.assertEqual(read(page), PAGE)
+            # Nothing is shown after a save, a copy or an export.
+            self.assertEqual(desktop.windows("^(Confirmation|LISTORAMA 1.5)$"), [])
+            self.assertEqual(read(saved), TEXT)
+
+            desktop.click_toolbar("Quitter")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            self.assertEqual(desktop.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

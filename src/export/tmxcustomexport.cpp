@@ -6,21 +6,28 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringEncoder>
 
 namespace {
 
 constexpr qsizetype BlockSize = 256 * 1024;
 
+// Encodes the line straight into the last block, which takes it whole.
 void AppendLine(TmxText &text, const QString &line)
 {
-    const QByteArray bytes = line.toUtf8();
-    const qsizetype size = bytes.size() + 2;
-    if (text.isEmpty() || text.last().size() + size > text.last().capacity()) {
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype most = utf8.requiredSpace(line.size()) + 2;
+    if (text.isEmpty() || text.last().size() + most > text.last().capacity()) {
         text.append(QByteArray());
-        text.last().reserve(qMax(BlockSize, size));
+        text.last().reserve(qMax(BlockSize, most));
     }
-    text.last() += bytes;
-    text.last() += "\r\n";
+    QByteArray &block = text.last();
+    const qsizetype start = block.size();
+    block.resize(start + most);
+    char *end = utf8.appendToBuffer(block.data() + start, line);
+    *end++ = '\r';
+    *end++ = '\n';
+    block.resize(end - block.constData());
 }
 
 } // namespace
@@ -116,6 +123,7 @@ TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
 std::optional<QString> TmxCustomExport::FormatRow(const TmxValues &values) const
 {
     QString line;
+    line.reserve(GetLineWidth() + 16); // a few more for the texts' combining marks
     bool first = true;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (!IsColumnVisible(column))

@@ -15,6 +15,24 @@ const QString *Cell(const TListItem &row, int column)
     return column - 1 < row.SubItems.size() ? &row.SubItems.at(column - 1) : nullptr;
 }
 
+// Rows are read in the list's order, which is not the order their texts lie in memory: each
+// text would be a cache miss. Asking for the rows ahead in stages (the row, then its list of
+// sub-items, then the texts) lets those misses overlap.
+void PrefetchAhead(const TListView &list, int row)
+{
+    const int count = list.count();
+    if (row + 24 < count)
+        __builtin_prefetch(&list.item(row + 24));
+    if (row + 16 < count)
+        __builtin_prefetch(list.item(row + 16).SubItems.constData());
+    if (row + 8 < count) {
+        const TListItem &item = list.item(row + 8);
+        __builtin_prefetch(item.Caption.constData());
+        for (const QString &text : item.SubItems)
+            __builtin_prefetch(text.constData());
+    }
+}
+
 } // namespace
 
 TmxListViewExport::TmxListViewExport(QObject *parent)
@@ -25,6 +43,8 @@ TmxListViewExport::TmxListViewExport(QObject *parent)
 void TmxListViewExport::First()
 {
     CurrentRow = 0;
+    // A run starts: the rows may have changed since the last one.
+    m_longest.clear();
 }
 
 bool TmxListViewExport::HasSource() const
@@ -51,12 +71,18 @@ int TmxListViewExport::GetMaxTextLength(int column) const
 {
     if (column >= ListView->columnCount())
         return 0;
-    int longest = 0;
-    for (int row = 0; row < ListView->count(); ++row) {
-        if (const QString *text = Cell(ListView->item(row), column))
-            longest = std::max(longest, TextWidth(*text));
+    if (m_longest.isEmpty()) {
+        m_longest.fill(0, ListView->columnCount());
+        for (int row = 0; row < ListView->count(); ++row) {
+            PrefetchAhead(*ListView, row);
+            const TListItem &item = ListView->item(row);
+            for (int other = 0; other < m_longest.size(); ++other) {
+                if (const QString *text = Cell(item, other))
+                    m_longest[other] = std::max(m_longest.at(other), TextWidth(*text));
+            }
+        }
     }
-    return longest;
+    return m_longest.at(column);
 }
 
 QString TmxListViewExport::GetColumnCaption(int column) const
@@ -71,8 +97,10 @@ int TmxListViewExport::GetColumnCount() const
 
 TmxValues TmxListViewExport::GetRowValues() const
 {
+    PrefetchAhead(*ListView, CurrentRow);
     const TListItem &row = ListView->item(CurrentRow);
     TmxValues values;
+    values.reserve(ListView->columnCount());
     for (int column = 0; column < ListView->columnCount(); ++column) {
         const QString *text = Cell(row, column);
         if (!text)

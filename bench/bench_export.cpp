@@ -1,49 +1,63 @@
-// Times the building of the fixed-width text of the file list and measures its memory, and
-// prints per list size: the rows, the time to build the text, the text's size, and the peak
+// Times the building of the fixed-width text of the file list against the listing of the same
+// files, in the same run, and measures the text's memory. Prints per folder size: the rows,
+// the listing time, the time to build the text, their ratio, the text's size and the peak
 // memory the building took beyond the text itself.
 //
-//   bench_export [--rows N[,N...]]   (default 25000,50000,100000)
+//   bench_export [--files N[,N...]]   (default 25000,50000,100000)
 //
-// Each size is measured in a child process of its own (bench_export --measure N), so that
-// memory freed by one size is not reused by the next.
+// Each size is measured in a child process of its own (bench_export --measure FOLDER), so
+// that memory freed by one size is not reused by the next.
 
+#include "folderscan.h"
 #include "startup.h"
 #include "tlistview.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int Repeats = 3;
 
-const char *const Types[]
-    = {"Document texte", "Image JPEG", "Document PDF", "Fichier", "Archive ZIP", "Fichier XYZ"};
+const char *const Extensions[] = {"txt", "jpg", "pdf", "odt", "zip", "xyz", "png", "mp3"};
 
-// Rows as a listing makes them: names of varied length, one in eight accented, sizes from
-// 1 Ko to a few megabytes, a date with or without its time.
-void Fill(TListView *list, int rows)
+// Files as a user has them: names of varied length, one in eight accented and one in
+// sixteen decomposed, sizes up to a few megabytes, each written at its own time.
+void MakeFolder(const QString &path, int files)
 {
-    list->beginUpdate();
-    for (int i = 0; i < rows; ++i) {
-        const QString name = i % 8 == 0
-            ? QStringLiteral("Été %1 cafe\u0301.txt").arg(i)
-            : QStringLiteral("fichier_%1.dat").arg(i, 7, 10, QLatin1Char('0'));
-        const QString size = QStringLiteral("%1 Ko").arg(1 + (i * 7919) % 5000);
-        const QString date = i % 5 == 0
-            ? QStringLiteral("%1/03/2011").arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-            : QStringLiteral("15/03/2011 14:%1:08").arg(i % 60, 2, 10, QLatin1Char('0'));
-        list->addItem(TListItem {name, {size, QString::fromUtf8(Types[i % 6]), date}});
+    QDir().mkpath(path);
+    const qint64 newest = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < files; ++i) {
+        const QString stem = i % 16 == 0 ? QStringLiteral("Cafe\u0301 %1").arg(i)
+            : i % 8 == 0                 ? QStringLiteral("Été à la mer %1").arg(i)
+                         : QStringLiteral("document_%1").arg(i, 7, 10, QLatin1Char('0'));
+        const QByteArray name = QFile::encodeName(
+            path + QLatin1Char('/') + stem + QLatin1Char('.') + QLatin1String(Extensions[i % 8]));
+        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
+            std::perror(name.constData());
+            std::exit(1);
+        }
+        if (ftruncate(fd, (i * 7919L) % 5000000) != 0)
+            std::perror(name.constData());
+        const timespec times[2] = {{newest - i * 3559L, 0}, {newest - i * 3559L, 0}};
+        futimens(fd, times);
+        close(fd);
     }
-    list->endUpdate();
 }
 
 long ProcKilobytes(const char *field)
@@ -72,19 +86,30 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The child: fills the main window's list, then builds its text as "Enregistrer" does.
-int Measure(int rows)
+template<typename Run> double Seconds(Run run)
 {
-    TPrincipalForm form;
-    Fill(form.ListView1, rows);
-    TmxListViewExport *engine = form.mxListViewExport1;
-
-    const long before = ProcKilobytes("VmRSS:");
-    ResetPeak();
     QElapsedTimer clock;
     clock.start();
-    const std::optional<TmxText> text = engine->BuildText();
-    const double first = double(clock.nsecsElapsed()) / 1e9;
+    run();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The child: lists the folder into the main window's list as a double click does, then
+// builds its text as "Enregistrer" does.
+int Measure(const QString &folder)
+{
+    TPrincipalForm form;
+    TmxListViewExport *engine = form.mxListViewExport1;
+    std::vector<double> listing;
+    for (int i = 0; i < Repeats; ++i)
+        listing.push_back(Seconds([&] { ScanFolder(QFile::encodeName(folder), form.ListView1); }));
+
+    // Free memory the listing left resident would be reused unseen: it goes back first.
+    malloc_trim(0);
+    const long before = ProcKilobytes("VmRSS:");
+    ResetPeak();
+    std::optional<TmxText> text;
+    std::vector<double> building {Seconds([&] { text = engine->BuildText(); })};
     const long peak = ProcKilobytes("VmHWM:");
     if (!text)
         return 1;
@@ -92,36 +117,34 @@ int Measure(int rows)
     for (const QByteArray &block : *text)
         bytes += block.size();
     const double extraKilobytes = double(peak - before) - double(bytes) / 1024.0;
+    for (int i = 1; i < Repeats; ++i)
+        building.push_back(Seconds([&] { engine->BuildText(); }));
 
-    std::vector<double> seconds {first};
-    for (int i = 1; i < Repeats; ++i) {
-        clock.restart();
-        engine->BuildText();
-        seconds.push_back(double(clock.nsecsElapsed()) / 1e9);
-    }
-    std::printf("%f %lld %f\n", Median(seconds), static_cast<long long>(bytes), extraKilobytes);
+    std::printf("%d %f %f %lld %f\n", form.ListView1->count(), Median(listing), Median(building),
+        static_cast<long long>(bytes), extraKilobytes);
     return 0;
 }
 
-int MeasureInChild(int rows)
+int MeasureInChild(const QString &folder)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--measure"), QString::number(rows)});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder});
     child.waitForFinished(-1);
-    double seconds = 0;
+    int rows = 0;
+    double listing = 0;
+    double building = 0;
     long long bytes = 0;
     double extra = 0;
-    if (std::sscanf(
-            child.readAllStandardOutput().constData(), "%lf %lld %lf", &seconds, &bytes, &extra)
-        != 3) {
-        std::fprintf(stderr, "the measure of %d rows failed\n", rows);
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%d %lf %lf %lld %lf", &rows,
+            &listing, &building, &bytes, &extra)
+        != 5) {
+        std::fprintf(stderr, "the measure of %s failed\n", qPrintable(folder));
         return 1;
     }
-    std::printf("%9d rows  text built in %7.3f s  text %9.1f KiB  peak beyond the text %8.1f KiB"
-                "  (%.2f bytes per row)\n",
-        rows, seconds, double(bytes) / 1024.0, extra, extra * 1024.0 / rows);
+    std::printf("%7d rows  listing %6.3f s  text built in %6.3f s  (%5.3f of the listing)  "
+                "text %8.1f KiB  peak beyond the text %6.1f KiB\n",
+        rows, listing, building, building / listing, double(bytes) / 1024.0, extra);
     return 0;
 }
 
@@ -134,14 +157,18 @@ int main(int argc, char **argv)
     PrepareApplication(application);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--measure"))
-        return Measure(arguments.at(2).toInt());
+        return Measure(arguments.at(2));
 
     QStringList sizes
         = {QStringLiteral("25000"), QStringLiteral("50000"), QStringLiteral("100000")};
-    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--rows"))
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--files"))
         sizes = arguments.at(2).split(QLatin1Char(','));
+    QTemporaryDir folders;
     int failures = 0;
-    for (const QString &size : sizes)
-        failures += MeasureInChild(size.toInt());
+    for (const QString &size : sizes) {
+        const QString folder = folders.filePath(size);
+        MakeFolder(folder, size.toInt());
+        failures += MeasureInChild(folder);
+    }
     return failures == 0 ? 0 : 1;
 }

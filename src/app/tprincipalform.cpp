@@ -180,6 +180,9 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
 
 TPrincipalForm::~TPrincipalForm()
 {
+    // The list outlives this body (children go in QWidget's destructor) and may still lay out
+    // its rows as the window closes: it must no longer reach the icons.
+    ListView1->setSmallImages(nullptr);
     delete ImageList1;
 }
 

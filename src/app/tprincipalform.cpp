@@ -68,6 +68,8 @@ const TListColumn FileListColumns[] = {
 };
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
+const QString PrintQuestion =
+    QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
 
 } // namespace
 
@@ -185,7 +187,13 @@ void TPrincipalForm::Image8Click() {}
 
 void TPrincipalForm::Image2Click() {}
 
-void TPrincipalForm::Image3Click() {}
+void TPrincipalForm::Image3Click()
+{
+    if (EditREPERTOIRE->text().isEmpty())
+        return;
+    if (ConfirmDlg(PrintQuestion) == mrYes)
+        QuickReportRedure->Print();
+}
 
 void TPrincipalForm::Image4Click() {}
 

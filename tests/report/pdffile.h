@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// A PDF file read back with poppler's tools, as a reader of the printed pages would.
+class PdfFile
+{
+public:
+    // One word of a page and its box, in points from the page's top-left corner.
+    struct Word
+    {
+        QString text;
+        QRectF box;
+    };
+
+    explicit PdfFile(const QString &path);
+
+    bool exists() const;
+    // The number of pages, or -1 when the file cannot be read.
+    int pages() const;
+    // The document's title as its metadata gives it.
+    QString title() const;
+    // The text of one page (numbered from 1), one word per line.
+    QStringList words(int page) const;
+    QVector<Word> wordBoxes(int page) const;
+    // One page rendered at the given resolution.
+    QImage render(int page, int dpi) const;
+
+    static constexpr double PointsPerMm = 72 / 25.4;
+
+private:
+    QString bboxText(int page) const;
+
+    QString m_path;
+};

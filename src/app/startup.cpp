@@ -3,6 +3,7 @@
 #include "tapplication.h"
 #include "testatusbar.h"
 #include "tlistview.h"
+#include "tmessagedialog.h"
 #include "tprincipalform.h"
 #include "tproposform.h"
 #include "tquickreportredure.h"
@@ -11,7 +12,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
-#include <QStyle>
 #include <QTranslator>
 
 void ChooseDisplayPlatform()
@@ -27,17 +27,26 @@ QLocale ProgramLocale(const QLocale &system)
     return system;
 }
 
+QFont ProgramFont()
+{
+    // Liberation Sans carries Arial's metrics; even so "Enregistrer" needs 54 pixels at
+    // 8 points, so the face is drawn semi-condensed.
+    QFont font(QStringLiteral("Liberation Sans"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
 void PrepareApplication(QApplication &application)
 {
     QLocale::setDefault(ProgramLocale(QLocale::system()));
 
     auto *translator = new QTranslator(&application);
     if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
-                         QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
 
-    QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 8));
+    QApplication::setFont(ProgramFont());
 
     // Without a desktop session Qt knows no icon theme; the file list still wants icons.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
@@ -45,6 +54,11 @@ void PrepareApplication(QApplication &application)
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+void CentreOnScreen(QWidget &window)
+{
+    window.move(CentredPlace(window.screen()->availableGeometry(), window.frameGeometry().size()));
 }
 
 int RunListorama(int &argc, char **argv)
@@ -58,8 +72,7 @@ int RunListorama(int &argc, char **argv)
     auto *ProposForm = new TProposForm(&PrincipalForm);
     PrincipalForm.setForms(&QuickReportRedure, ProposForm);
 
-    const QRect screen = PrincipalForm.screen()->availableGeometry();
-    PrincipalForm.move(screen.center() - PrincipalForm.rect().center());
+    CentreOnScreen(PrincipalForm);
     PrincipalForm.show();
     return TApplication::exec();
 }

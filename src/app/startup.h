@@ -3,6 +3,8 @@
 #include <QLocale>
 
 class QApplication;
+class QFont;
+class QWidget;
 
 // Chooses Qt's xcb platform unless QT_QPA_PLATFORM says otherwise: the program places its
 // windows itself, which a native Wayland session forbids. Runs before the application object.
@@ -12,9 +14,16 @@ void ChooseDisplayPlatform();
 // C or POSIX locale.
 QLocale ProgramLocale(const QLocale &system);
 
+// The program's font: Arial's metrics at 8 points, narrowed so that every toolbar caption
+// fits its 49-pixel box as it did in the original 8-point font.
+QFont ProgramFont();
+
 // Makes the program locale Qt's default, installs Qt's French dialog texts, the window font
 // and the icon theme fallback.
 void PrepareApplication(QApplication &application);
+
+// Moves a window so that it stands centred on its screen's available area.
+void CentreOnScreen(QWidget &window);
 
 // Runs the program: the main window, the hidden report form and About dialog, the event loop.
 int RunListorama(int &argc, char **argv);

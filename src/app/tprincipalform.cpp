@@ -42,6 +42,7 @@ const QString Caption = QStringLiteral(
 struct ToolbarCommand
 {
     TImage *TPrincipalForm::*picture;
+    const char *name;
     int left;
     const char *art;
     const char *caption;
@@ -49,15 +50,24 @@ struct ToolbarCommand
 };
 
 const ToolbarCommand Toolbar[] = {
-    {&TPrincipalForm::Image17, 16, ":/art/effacer.svg", "Effacer", &TPrincipalForm::Image17Click},
-    {&TPrincipalForm::Image6, 64, ":/art/rafraichir.svg", "Rafraîchir", &TPrincipalForm::Image6Click},
-    {&TPrincipalForm::Image1, 112, ":/art/copier.svg", "Copier", &TPrincipalForm::Image1Click},
-    {&TPrincipalForm::Image8, 160, ":/art/enregistrer.svg", "Enregistrer", &TPrincipalForm::Image8Click},
-    {&TPrincipalForm::Image2, 208, ":/art/exporter.svg", "Exporter", &TPrincipalForm::Image2Click},
-    {&TPrincipalForm::Image3, 256, ":/art/imprimer.svg", "Imprimer", &TPrincipalForm::Image3Click},
-    {&TPrincipalForm::Image4, 304, ":/art/apropos.svg", "A propos", &TPrincipalForm::Image4Click},
-    {&TPrincipalForm::Image10, 352, ":/art/aide.svg", "Aide", &TPrincipalForm::Image10Click},
-    {&TPrincipalForm::Image5, 400, ":/art/quitter.svg", "Quitter", &TPrincipalForm::Image5Click},
+    {&TPrincipalForm::Image17, "Image17", 16, ":/art/effacer.svg", "Effacer",
+     &TPrincipalForm::Image17Click},
+    {&TPrincipalForm::Image6, "Image6", 64, ":/art/rafraichir.svg", "Rafraîchir",
+     &TPrincipalForm::Image6Click},
+    {&TPrincipalForm::Image1, "Image1", 112, ":/art/copier.svg", "Copier",
+     &TPrincipalForm::Image1Click},
+    {&TPrincipalForm::Image8, "Image8", 160, ":/art/enregistrer.svg", "Enregistrer",
+     &TPrincipalForm::Image8Click},
+    {&TPrincipalForm::Image2, "Image2", 208, ":/art/exporter.svg", "Exporter",
+     &TPrincipalForm::Image2Click},
+    {&TPrincipalForm::Image3, "Image3", 256, ":/art/imprimer.svg", "Imprimer",
+     &TPrincipalForm::Image3Click},
+    {&TPrincipalForm::Image4, "Image4", 304, ":/art/apropos.svg", "A propos",
+     &TPrincipalForm::Image4Click},
+    {&TPrincipalForm::Image10, "Image10", 352, ":/art/aide.svg", "Aide",
+     &TPrincipalForm::Image10Click},
+    {&TPrincipalForm::Image5, "Image5", 400, ":/art/quitter.svg", "Quitter",
+     &TPrincipalForm::Image5Click},
 };
 
 const TListColumn FileListColumns[] = {
@@ -70,6 +80,13 @@ const TListColumn FileListColumns[] = {
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
 const QString PrintQuestion =
     QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
+
+// Ends the event loop once the current event has been handled. Not quit(), which first asks
+// every window to close and gives up when one of them refuses.
+void EndProgram()
+{
+    QCoreApplication::exit(0);
+}
 
 } // namespace
 
@@ -93,6 +110,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/art/listorama.svg")));
     setFixedSize(ClientSize);
 
+    GPanel1->setObjectName(QStringLiteral("GPanel1"));
     GPanel1->setGeometry(GPanel1Rect);
     createToolbar();
 
@@ -113,6 +131,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     createSaveDialogs();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
+    HHComp1->Loaded(this);
 
     // The folder tree's one event.
     ConnectHandler(ShellTreeView1, &TShellTreeView::dblClick, this,
@@ -134,7 +153,7 @@ void TPrincipalForm::createToolbar()
 {
     for (const ToolbarCommand &command : Toolbar) {
         auto *picture = new TImage(GPanel1);
-        picture->setObjectName(QString::fromLatin1(command.art).section(QLatin1Char('/'), -1));
+        picture->setObjectName(QString::fromLatin1(command.name));
         picture->setGeometry(command.left, PictureTop, PictureSize, PictureSize);
         picture->setPicture(QString::fromLatin1(command.art));
         picture->setCursor(Qt::PointingHandCursor);
@@ -195,14 +214,20 @@ void TPrincipalForm::Image3Click()
         QuickReportRedure->Print();
 }
 
-void TPrincipalForm::Image4Click() {}
+void TPrincipalForm::Image4Click()
+{
+    ProposForm->ShowModal();
+}
 
-void TPrincipalForm::Image10Click() {}
+void TPrincipalForm::Image10Click()
+{
+    HHComp1->DisplayIndex();
+}
 
 void TPrincipalForm::Image5Click()
 {
     if (ConfirmDlg(QuitQuestion) == mrYes)
-        QCoreApplication::quit();
+        EndProgram();
 }
 
 void TPrincipalForm::ShellTreeView1DblClick() {}
@@ -226,5 +251,5 @@ void TPrincipalForm::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program at once, whatever other windows are open.
     event->accept();
-    QCoreApplication::quit();
+    EndProgram();
 }

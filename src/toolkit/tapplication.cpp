@@ -19,7 +19,9 @@ QString ErrorBoxText(const QString &message)
 void TApplication::showErrorText(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                    ErrorBoxText(text), QMessageBox::Ok);
+        ErrorBoxText(text), QMessageBox::Ok);
+    // A file name in the message may hold "<" or "&": the text is never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -15,6 +15,7 @@ public:
 
     // Shows the event loop's error box for an error that no handler caught.
     static void showException(const std::exception &error);
+    // Shows the error box for a text: caption "LISTORAMA 1.5", error icon, one OK button.
     static void showErrorText(const QString &text);
 
     bool notify(QObject *receiver, QEvent *event) override;

@@ -1,18 +1,43 @@
 #include "tmessagedialog.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QProxyStyle>
 #include <QPushButton>
 
-TMessageDialog::TMessageDialog(const QString &text, QWidget *centreOver)
-    : QMessageBox(QMessageBox::Question, QStringLiteral("Confirmation"), text,
-                  QMessageBox::NoButton, centreOver)
-    , m_centreOver(centreOver)
+namespace {
+
+// A GNOME session would put the affirmative button last; the buttons keep the order in which
+// the program adds them.
+class ButtonOrderStyle : public QProxyStyle
 {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TMessageDialog::TMessageDialog(const QString &text, QWidget *parent)
+    : QMessageBox(
+        QMessageBox::Question, QStringLiteral("Confirmation"), text, QMessageBox::NoButton, parent)
+{
+    setTextFormat(Qt::PlainText);
     QPushButton *yes = addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton *no = addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
     setDefaultButton(yes);
     setEscapeButton(no);
-    setTextFormat(Qt::PlainText);
+
+    auto *buttons = findChild<QDialogButtonBox *>();
+    auto *style = new ButtonOrderStyle;
+    style->setParent(this); // created after the button box, so it is destroyed after it
+    buttons->setStyle(style);
+    buttons->setCenterButtons(true);
 }
 
 int TMessageDialog::run()
@@ -28,14 +53,14 @@ void TMessageDialog::showEvent(QShowEvent *event)
     // The box takes its final size in its own show event; it is placed right after, before
     // its window is mapped.
     QMessageBox::showEvent(event);
-    if (m_centreOver)
-        move(CentredPlace(m_centreOver->frameGeometry(), frameGeometry().size()));
+    if (parentWidget())
+        move(CentredPlace(parentWidget()->frameGeometry(), frameGeometry().size()));
 }
 
 void TMessageDialog::closeEvent(QCloseEvent *event)
 {
-    // Buttons and Escape hide the box without a close event: only the box's own close path
-    // arrives here.
+    // Buttons and Escape end the box without a close event: only the box's own close path
+    // (its close button, the window menu, Alt+F4) arrives here.
     m_closedByBox = true;
     QMessageBox::closeEvent(event);
 }

@@ -5,13 +5,14 @@
 // The modal results of a message dialog.
 enum TModalResult { mrCancel = 2, mrYes = 6, mrNo = 7 };
 
-// A Confirmation message with "&Oui" (default) and "&Non" (Escape), centred over a window
-// when it appears; its trailing blanks are kept.
+// A Confirmation message with "&Oui" (default) and "&Non" (Escape), in that order and centred
+// under the text on every desktop, placed centred over its parent when it appears; the text is
+// shown as given, trailing blanks included.
 class TMessageDialog : public QMessageBox
 {
     Q_OBJECT
 public:
-    TMessageDialog(const QString &text, QWidget *centreOver);
+    explicit TMessageDialog(const QString &text, QWidget *parent = nullptr);
 
     // Shows the dialog modally: mrYes for Oui, mrNo for Non or Escape, mrCancel when the
     // box itself was closed.
@@ -22,7 +23,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QWidget *m_centreOver;
     bool m_closedByBox = false;
 };
 

@@ -1,17 +1,31 @@
 #include "tsavedialog.h"
 
+#include "thandler.h"
+
+#include <QComboBox>
+
 TSaveDialog::TSaveDialog(QWidget *parent)
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
-    setOption(QFileDialog::HideNameFilterDetails);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    if (auto *places = findChild<QWidget *>(QStringLiteral("sidebar")))
+        places->hide();
 }
 
 void TSaveDialog::setFilterEntry(const QString &description, const QString &pattern)
 {
     setNameFilter(description + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    // Qt would show the pattern after the description, and would drop the description's
+    // leading blank if asked to hide the pattern.
+    if (auto *types = findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        types->setItemText(0, description);
+}
+
+void TSaveDialog::setDefaultExt(const QString &extension)
+{
+    setDefaultSuffix(DefaultSuffix(extension));
 }
 
 QString TSaveDialog::FileName() const
@@ -29,5 +43,15 @@ void TSaveDialog::showEvent(QShowEvent *event)
 {
     QFileDialog::showEvent(event);
     if (OnShow)
-        OnShow(this);
+        RunHandler([this] { OnShow(this); });
+}
+
+QString DefaultSuffix(const QString &extension)
+{
+    QString suffix = extension;
+    if (suffix.startsWith(QLatin1Char('*')))
+        suffix.remove(0, 1);
+    if (suffix.startsWith(QLatin1Char('.')))
+        suffix.remove(0, 1);
+    return suffix;
 }

@@ -4,6 +4,8 @@ There is no window manager: windows have no frame and stand exactly where the pr
 them, so clicks are made by screen coordinates computed from the main window's place.
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -34,6 +36,45 @@ def wait_for(condition, timeout=20.0, what="condition"):
         if time.monotonic() > deadline:
             raise Timeout(f"timed out waiting for {what}")
         time.sleep(0.05)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def _send_delete_window(display, window):
+    """There is no window manager to click a close box: send its message with Xlib."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(_Event)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        event = _Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = xlib.XInternAtom(connection, b"WM_PROTOCOLS", False)
+        event.xclient.format = 32
+        event.xclient.data[0] = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", False)
+        event.xclient.data[1] = 0  # CurrentTime
+        xlib.XSendEvent(connection, window, False, 0, ctypes.byref(event))
+        xlib.XFlush(connection)
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 class Desktop:
@@ -145,8 +186,10 @@ class Desktop:
 
     # -- input ------------------------------------------------------------------------
     def click_at(self, x, y, button=1, repeat=1):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
-        self.run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", str(button))
+        # One chained command: the server handles the move before the press. Not "mousemove
+        # --sync", which waits for a motion that never comes when the pointer is already there.
+        self.run("xdotool", "mousemove", str(x), str(y),
+                 "click", "--repeat", str(repeat), "--delay", "80", str(button))
 
     def click_client(self, x, y, button=1, repeat=1, window=None):
         self.click_at(*self.client_point(x, y, window), button=button, repeat=repeat)
@@ -159,6 +202,10 @@ class Desktop:
         x, y = TREE_ORIGIN
         self.click_client(x + 60, y + 2 + row * row_height + row_height // 2, repeat=2)
 
+    def close_window(self, window):
+        """Asks a window to close as its close box would: WM_DELETE_WINDOW from a client."""
+        _send_delete_window(self.display, window)
+
     def key(self, *keys):
         self.run("xdotool", "key", "--delay", "50", *keys)
 
@@ -170,6 +217,15 @@ class Desktop:
         command = ["import", "-window", str(window) if window else "root", path]
         self.run(*command)
         return path
+
+    def darkest(self, x, y, width, height, window=None):
+        """The lowest intensity (0 black .. 1 white) in a rectangle of a window's client area:
+        below about 0.5 something is drawn there, such as text."""
+        path = os.path.join(self.workdir, "region.png")
+        self.screenshot(path, window or self.main)
+        out = self.run("convert", path, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                       "-format", "%[fx:minima.intensity]", "info:")
+        return float(out)
 
     def clipboard(self, target="UTF8_STRING"):
         """The clipboard's text as bytes, read while the program that owns it runs."""

@@ -1,33 +1,58 @@
-"""The real program on a real X server: its window, and the quit command."""
+"""The real program on a real X server: its window, the quit command and the close path."""
 
 import sys
 import unittest
 
-from harness import Desktop, MAIN_CAPTION
+from harness import Desktop, wait_for
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
+CAPTION = " LISTORAMA ( Version 1.5 , logiciel libre de listage de dossiers )"
+CONFIRMATION = "^Confirmation$"
 
 
 class Smoke(unittest.TestCase):
+    def ask_to_quit(self, desktop):
+        desktop.click_toolbar("Quitter")
+        return desktop.wait_window(CONFIRMATION)
+
     def test_window_and_quit(self):
         with Desktop(PROGRAM) as desktop:
             main = desktop.start()
-            self.assertEqual(desktop.title(main),
-                             " LISTORAMA ( Version 1.5 , logiciel libre de listage de dossiers )")
-            left, top, width, height = desktop.geometry(main)
-            self.assertEqual((width, height), (794, 574))
-            # Centred on the 1024 x 768 screen.
-            self.assertEqual((left, top), ((1024 - 794) // 2, (768 - 574) // 2))
+            self.assertEqual(desktop.title(main), CAPTION)
+            # Centred on the 1024 x 768 screen, client area 794 x 574 (there is no frame).
+            self.assertEqual(desktop.geometry(main),
+                             ((1024 - 794) // 2, (768 - 574) // 2, 794, 574))
+            # The status bar's clock runs: date at its left end, time at its right end.
+            wait_for(lambda: desktop.darkest(0, 549, 100, 25) < 0.5, what="the date")
+            wait_for(lambda: desktop.darkest(694, 549, 100, 25) < 0.5, what="the time")
 
-            desktop.click_toolbar("Quitter")
-            desktop.wait_window("^Confirmation$")
+            box = self.ask_to_quit(desktop)
+            left, top, width, height = desktop.geometry(box)
+            main_left, main_top, main_width, main_height = desktop.geometry(main)
+            self.assertEqual((left, top), (main_left + (main_width - width) // 2,
+                                           main_top + (main_height - height) // 2))
             desktop.key("Escape")
-            desktop.wait_no_window("^Confirmation$")
+            desktop.wait_no_window(CONFIRMATION)
+
+            # Each way of not answering Oui leaves the program running: it asks again.
+            self.ask_to_quit(desktop)
+            desktop.key("alt+n")
+            desktop.wait_no_window(CONFIRMATION)
+
+            box = self.ask_to_quit(desktop)
+            desktop.close_window(box)
+            desktop.wait_no_window(CONFIRMATION)
             self.assertTrue(desktop.running())
 
-            desktop.click_toolbar("Quitter")
-            desktop.wait_window("^Confirmation$")
-            desktop.key("Return")
+            self.ask_to_quit(desktop)
+            desktop.key("Return")  # Oui is the default button
+            self.assertEqual(desktop.wait_exit(), 0)
+
+    def test_closing_the_window_ends_at_once(self):
+        with Desktop(PROGRAM) as desktop:
+            main = desktop.start()
+            desktop.close_window(main)
+            # Ends without a question: nobody answers one here.
             self.assertEqual(desktop.wait_exit(), 0)
 
 

@@ -1,0 +1,154 @@
+#include "thelpwindow.h"
+
+#include "thelpbrowser.h"
+#include "thelpentry.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr QSize WindowSize(760, 520);
+constexpr int TabsWidth = 230;
+constexpr int LocalRole = Qt::UserRole;
+
+const QString ContentsTab = QStringLiteral("Sommaire");
+const QString IndexTab = QStringLiteral("Index");
+const QString UntitledCaption = QStringLiteral("Aide - %1");
+const QString MissingPage = QStringLiteral("La page « %1 » est absente du fichier d'aide.");
+const QString NoDefaultTopic
+    = QStringLiteral("Le fichier d'aide ne désigne aucune page d'accueil.");
+
+QTreeWidget *NewTree(const QString &name, QWidget *parent)
+{
+    auto *tree = new QTreeWidget(parent);
+    tree->setObjectName(name);
+    tree->setHeaderHidden(true);
+    tree->setColumnCount(1);
+    return tree;
+}
+
+// Adds the entries under an item of the tree (or at its top, for no item), nested as given.
+void AddEntries(QTreeWidget *tree, QTreeWidgetItem *under, const std::vector<THelpEntry> &entries)
+{
+    for (const THelpEntry &entry : entries) {
+        auto *item = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(tree);
+        item->setText(0, entry.Name);
+        item->setData(0, LocalRole, entry.Local);
+        AddEntries(tree, item, entry.Children);
+    }
+}
+
+} // namespace
+
+THelpWindow::THelpWindow(const QString &helpFile, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_helpFile(helpFile)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    createWidgets();
+    loadFile();
+}
+
+void THelpWindow::createWidgets()
+{
+    auto *splitter = new QSplitter(this);
+    m_tabs = new QTabWidget(splitter);
+    m_tabs->setObjectName(QStringLiteral("HelpTabs"));
+    m_contents = NewTree(QStringLiteral("HelpContents"), m_tabs);
+    m_index = NewTree(QStringLiteral("HelpIndex"), m_tabs);
+    m_index->setRootIsDecorated(false);
+    m_tabs->addTab(m_contents, ContentsTab);
+    m_tabs->addTab(m_index, IndexTab);
+    m_browser = new THelpBrowser(m_file, splitter);
+    m_browser->setObjectName(QStringLiteral("HelpBrowser"));
+    splitter->addWidget(m_tabs);
+    splitter->addWidget(m_browser);
+    splitter->setSizes({TabsWidth, WindowSize.width() - TabsWidth});
+    splitter->setStretchFactor(1, 1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+    resize(WindowSize);
+
+    // An entry chosen in either tab, by the mouse or the keyboard, shows its page.
+    for (QTreeWidget *tree : {m_contents, m_index}) {
+        connect(tree, &QTreeWidget::itemClicked, this, &THelpWindow::showItemTopic);
+        connect(tree, &QTreeWidget::itemActivated, this, &THelpWindow::showItemTopic);
+    }
+}
+
+void THelpWindow::loadFile()
+{
+    const QString error = m_file.open(m_helpFile);
+    setWindowTitle(m_file.Title.isEmpty() ? UntitledCaption.arg(QFileInfo(m_helpFile).fileName())
+                                          : m_file.Title);
+    if (!error.isEmpty()) {
+        showMessage(error);
+        return;
+    }
+    if (std::optional<QByteArray> contents
+        = m_file.read(HelpObjectPath(HelpTopicUrl(m_file.ContentsFile))))
+        AddEntries(m_contents, nullptr, ReadSitemap(HelpText(*contents)));
+    if (std::optional<QByteArray> index
+        = m_file.read(HelpObjectPath(HelpTopicUrl(m_file.IndexFile))))
+        AddEntries(m_index, nullptr, ReadSitemap(HelpText(*index)));
+    m_index->expandAll();
+}
+
+void THelpWindow::showItemTopic(QTreeWidgetItem *item)
+{
+    const QString local = item->data(0, LocalRole).toString();
+    if (!local.isEmpty())
+        showTopic(local);
+}
+
+void THelpWindow::showTopic(const QString &local)
+{
+    const QUrl topic = HelpTopicUrl(local);
+    if (!m_file.read(HelpObjectPath(topic))) {
+        showMessage(MissingPage.arg(local));
+        return;
+    }
+    // The pane reloads a page only when the document changes; after a message it must
+    // come back even when it was the page last shown.
+    const bool sameDocument = m_browser->source().adjusted(QUrl::RemoveFragment)
+        == topic.adjusted(QUrl::RemoveFragment);
+    m_browser->setSource(topic);
+    if (sameDocument)
+        m_browser->reload();
+}
+
+void THelpWindow::showMessage(const QString &message)
+{
+    m_browser->clear();
+    m_browser->setPlainText(message);
+}
+
+void THelpWindow::showIndex()
+{
+    present(m_index);
+}
+
+void THelpWindow::showDefaultTopic()
+{
+    present(m_contents);
+}
+
+void THelpWindow::present(QWidget *tab)
+{
+    m_tabs->setCurrentWidget(tab);
+    if (m_file.isOpen()) {
+        if (m_file.DefaultTopic.isEmpty())
+            showMessage(NoDefaultTopic);
+        else
+            showTopic(m_file.DefaultTopic);
+    }
+    show();
+    raise();
+    activateWindow();
+}

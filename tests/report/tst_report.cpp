@@ -1,3 +1,4 @@
+#include "../toolkit/modalanswer.h"
 #include "pdffile.h"
 #include "testatusbar.h"
 #include "timage.h"
@@ -80,21 +81,6 @@ struct Fixture
 QStringList Names(const QStringList &words)
 {
     return words.filter(QRegularExpression(QStringLiteral("^[a-z]+-\\d{3}\\.txt$")));
-}
-
-// Answers the next message box when it is shown, from within the event loop it runs; the
-// wait ends with its owner.
-void WhenMessageBox(QObject *owner, std::function<void(QMessageBox *)> answer)
-{
-    auto *poll = new QTimer(owner);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            answer(box);
-        }
-    });
-    poll->start(10);
 }
 
 QAbstractButton *ButtonOf(QMessageBox *box, const QString &text)
@@ -370,8 +356,10 @@ void TestReport::printConfirmedDuringAPrint()
     Fill(*form.ListView1, 1, 46);
 
     QString question;
+    std::unique_ptr<ModalAnswer> answering;
     QTimer::singleShot(0, [&] {
-        WhenMessageBox(&form, [&](QMessageBox *box) {
+        answering = std::make_unique<ModalAnswer>([&](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
             question = box->text();
             ButtonOf(box, QStringLiteral("&Oui"))->click();
         });
@@ -392,19 +380,27 @@ void TestReport::printConfirmedDuringAPrint()
 
 void TestReport::windowClosedDuringThePrint()
 {
-    auto form = std::make_unique<TPrincipalForm>();
-    TQuickReportRedure report(form->ListView1, form->EStatusBar1);
-    form->setForms(&report, nullptr);
-    form->EStatusBar1->setCaption(Status);
-    Fill(*form->ListView1, 1, 60);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TPrincipalForm form;
+    TQuickReportRedure report(form.ListView1, form.EStatusBar1);
+    form.setForms(&report, nullptr);
+    form.EStatusBar1->setCaption(Status);
+    Fill(*form.ListView1, 1, 60);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
 
-    QTimer::singleShot(0, [&] { form->close(); });
+    // The print runs from the event loop, as a command does; the window is closed between
+    // two of its rows.
+    int pages = 0;
     const QString path = pdfPath("closed.pdf");
-    PrintTo(report, path);
-    QVERIFY(!form->isVisible());
-    QCOMPARE(PdfFile(path).pages(), 2);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { form.close(); });
+        PrintTo(report, path);
+        pages = PdfFile(path).pages();
+    });
+    // The program ends once the print is done.
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(pages, 2);
 }
 
 void TestReport::imprimer_data()
@@ -433,20 +429,23 @@ void TestReport::imprimer()
     Fill(*form.ListView1, 1, 3);
 
     QString question, caption, shown;
-    WhenMessageBox(&form, [&](QMessageBox *box) {
+    std::unique_ptr<ModalAnswer> errorAnswer;
+    ModalAnswer confirmAnswer([&](QWidget *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
         question = box->text();
         caption = box->windowTitle();
+        // The error box, if any, comes next.
+        errorAnswer = std::make_unique<ModalAnswer>([&](QWidget *errorDialog) {
+            auto *errorBox = qobject_cast<QMessageBox *>(errorDialog);
+            shown = errorBox->windowTitle() + QLatin1Char('|') + errorBox->text();
+            errorBox->accept();
+        });
         if (answer == QLatin1String("Escape"))
             QTest::keyClick(box, Qt::Key_Escape);
         else if (answer == QLatin1String("close"))
             box->close();
         else
             ButtonOf(box, answer)->click();
-        // The error box, if any, comes next.
-        WhenMessageBox(&form, [&](QMessageBox *errorBox) {
-            shown = errorBox->windowTitle() + QLatin1Char('|') + errorBox->text();
-            errorBox->accept();
-        });
     });
     QTest::mouseClick(form.Image3, Qt::LeftButton);
 
@@ -461,17 +460,10 @@ void TestReport::nothingBeforeTheFirstListing()
     TPrincipalForm form;
     TQuickReportRedure report(form.ListView1, form.EStatusBar1);
     form.setForms(&report, nullptr);
-    bool asked = false;
-    auto *poll = new QTimer(&form);
-    connect(poll, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            asked = true;
-            box->reject();
-        }
-    });
-    poll->start(0);
+    ModalAnswer answering([](QWidget *dialog) { dialog->close(); });
     form.Image3Click();
-    QVERIFY(!asked);
+    QCoreApplication::processEvents();
+    QVERIFY(!answering.answered());
 }
 
 void TestReport::firstPageLayout()

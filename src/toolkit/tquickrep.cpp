@@ -10,6 +10,8 @@
 #include <QScopedValueRollback>
 #include <QTransform>
 
+#include <cups/cups.h>
+
 #include <stdexcept>
 
 namespace {
@@ -43,6 +45,20 @@ std::runtime_error PrintingError(QPagedPaintDevice &device, const char *what)
     const QString where = name.isEmpty() ? QString() : QStringLiteral(" sur « %1 »").arg(name);
     return std::runtime_error(
         QStringLiteral("L'impression%1 %2.").arg(where, QString::fromUtf8(what)).toStdString());
+}
+
+// Qt hands a finished job to CUPS and says nothing when CUPS refuses it (a queue that
+// rejects jobs, a server gone since the printer was chosen): ask CUPS how it went.
+void CheckJobAccepted(QPagedPaintDevice &device)
+{
+    const auto *printer = dynamic_cast<const QPrinter *>(&device);
+    if (!printer || printer->outputFormat() != QPrinter::NativeFormat
+        || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return;
+    throw std::runtime_error(QStringLiteral("L'impression sur « %1 » a échoué : %2")
+                                 .arg(printer->printerName(),
+                                      QString::fromUtf8(cupsLastErrorString()))
+                                 .toStdString());
 }
 
 // One run of the report on a device: its pages and the position on the current one, in
@@ -83,6 +99,7 @@ public:
         placeFooter();
         if (!m_painter.end())
             throw PrintingError(m_device, "n'a pas pu se terminer");
+        CheckJobAccepted(m_device);
     }
 
 private:

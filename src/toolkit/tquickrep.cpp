@@ -55,10 +55,10 @@ void CheckJobAccepted(QPagedPaintDevice &device)
     if (!printer || printer->outputFormat() != QPrinter::NativeFormat
         || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return;
-    throw std::runtime_error(QStringLiteral("L'impression sur « %1 » a échoué : %2")
-                                 .arg(printer->printerName(),
-                                      QString::fromUtf8(cupsLastErrorString()))
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("L'impression sur « %1 » a échoué : %2")
+            .arg(printer->printerName(), QString::fromUtf8(cupsLastErrorString()))
+            .toStdString());
 }
 
 // One run of the report on a device: its pages and the position on the current one, in

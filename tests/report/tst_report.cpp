@@ -141,6 +141,7 @@ private slots:
     void pages();
     void jobSettings();
     void titleIsTheStatusTextOfTheMoment();
+    void titleWiderThanThePage();
     void longNames_data();
     void longNames();
     void emptyList();
@@ -225,6 +226,32 @@ void TestReport::titleIsTheStatusTextOfTheMoment()
     fixture.status.setCaption(QStringLiteral("/srv/partage 7 fichier(s)"));
     PrintTo(fixture.report, path);
     QCOMPARE(PdfFile(path).words(1).mid(0, 3), (QStringList {"/srv/partage", "7", "fichier(s)"}));
+}
+
+void TestReport::titleWiderThanThePage()
+{
+    Fixture fixture(1);
+    const QString side = QStringLiteral("/dossier/sous-dossier").repeated(8);
+    fixture.status.setCaption(side + QStringLiteral(" MILIEU ") + side);
+    const QString path = pdfPath("wide.pdf");
+    PrintTo(fixture.report, path);
+
+    // One line, centred on the band: its middle word stands at the middle of the sheet.
+    const QVector<PdfFile::Word> words = PdfFile(path).wordBoxes(1);
+    const auto middle = std::find_if(words.begin(), words.end(),
+        [](const PdfFile::Word &w) { return w.text == QLatin1String("MILIEU"); });
+    QVERIFY(middle != words.end());
+    QVERIFY2(qAbs(middle->box.center().x() / PdfFile::PointsPerMm - 105) < 0.1,
+        qPrintable(QString::number(middle->box.center().x() / PdfFile::PointsPerMm)));
+    for (const PdfFile::Word &word : words) {
+        if (word.text.contains(QLatin1String("dossier")))
+            QCOMPARE(word.box.top(), middle->box.top());
+    }
+    // The captions stand where they always do.
+    const auto caption = std::find_if(words.begin(), words.end(),
+        [](const PdfFile::Word &w) { return w.text == QLatin1String("Fichier"); });
+    QVERIFY(caption != words.end());
+    QVERIFY(qAbs(caption->box.top() / PdfFile::PointsPerMm - 26.15) < 0.1);
 }
 
 void TestReport::longNames_data()

@@ -5,6 +5,8 @@
 #include <QTextBoundaryFinder>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace {
 
 bool BreaksAfter(QChar c)
@@ -59,6 +61,18 @@ qsizetype BrokenLineEnd(
     return end != -1 ? end : CutInsideWord(text, start, metrics, width);
 }
 
+// Qt leaves a combining accent beside its letter when it does not shape a text: a text with
+// one is shaped, whatever its font prefers.
+QFont FontFor(const QString &text, const QFont &font)
+{
+    if (!(font.styleStrategy() & QFont::PreferNoShaping)
+        || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isMark(); }))
+        return font;
+    QFont shaped(font);
+    shaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    return shaped;
+}
+
 qreal AlignedLeft(const QRectF &area, qreal width, Qt::Alignment alignment)
 {
     if (alignment & Qt::AlignRight)
@@ -101,8 +115,9 @@ void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF
 {
     // Rows of a report share their fonts: the painter keeps its font, already resolved for
     // the device, when it is the same.
-    if (painter.font() != Font)
-        painter.setFont(Font);
+    const QFont font = FontFor(Caption, Font);
+    if (painter.font() != font)
+        painter.setFont(font);
     const QFontMetricsF metrics(painter.font());
     QRectF box = toDevice.mapRect(Bounds.translated(bandMm.topLeft()));
     if (AutoSize)
@@ -117,7 +132,8 @@ void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF
     const QVector<TQRTextLine> lines = WordWrap
         ? WrappedLines(Caption, metrics, box.width(), lineCount)
         : QVector<TQRTextLine> {{Caption, metrics.horizontalAdvance(Caption)}};
-    painter.setPen(FontColor);
+    if (painter.pen() != QPen(FontColor))
+        painter.setPen(FontColor);
     qreal baseline = box.top() + metrics.ascent();
     for (const TQRTextLine &line : lines) {
         painter.drawText(QPointF(AlignedLeft(box, line.Width, Alignment), baseline), line.Text);

@@ -95,3 +95,25 @@ QImage PdfFile::render(int page, int dpi) const
             QStringLiteral("-singlefile"), m_path, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
+
+QRectF InkBox(const QImage &page, const QRectF &areaMm, const std::function<bool(QColor)> &ink)
+{
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    const QRect area = QRect(QPoint(int(areaMm.left() * 10), int(areaMm.top() * 10)),
+        QPoint(int(areaMm.right() * 10), int(areaMm.bottom() * 10)))
+                           .intersected(page.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!ink(page.pixelColor(x, y)))
+                continue;
+            left = qMin(left, x);
+            right = qMax(right, x);
+            top = qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+    }
+    if (right < 0)
+        return QRectF();
+    return QRectF(
+        QPointF(left / 10.0, top / 10.0), QPointF((right + 1) / 10.0, (bottom + 1) / 10.0));
+}

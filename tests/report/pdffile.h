@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // A PDF file read back with poppler's tools, as a reader of the printed pages would.
 class PdfFile
 {
@@ -37,3 +39,7 @@ private:
 
     QString m_path;
 };
+
+// The box, in millimetres, of the pixels that match inside an area of a page rendered at
+// 254 dots an inch (ten pixels a millimetre); empty when none does.
+QRectF InkBox(const QImage &page, const QRectF &areaMm, const std::function<bool(QColor)> &ink);

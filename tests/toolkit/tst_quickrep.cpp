@@ -122,6 +122,7 @@ private slots:
     void labelPlacement();
     void wordWrapPrintsTheLinesThatFit();
     void labelBackground_data();
+    void combiningAccentOverItsLetter();
     void labelBackground();
     void wrappedLines_data();
     void wrappedLines();
@@ -392,6 +393,31 @@ void TestQuickRep::labelBackground()
     const QImage page = PdfFile(path).render(1, 254);
     QCOMPARE(page.pixelColor(600, 200), seen); // inside the label
     QCOMPARE(page.pixelColor(300, 200), QColor(0x80, 0x80, 0x80)); // beside it
+}
+
+void TestQuickRep::combiningAccentOverItsLetter()
+{
+    // The same letter, precomposed then as a letter and a combining accent, in a font that
+    // prefers no shaping: both print the same width of ink.
+    QVector<double> widths;
+    for (const QString &text : {QStringLiteral("\u00e9"), QStringLiteral("e\u0301")}) {
+        NumberedReport report(Layout {0, 0, 30, 0}, 1);
+        report.rowLabel->Font = QFont(QStringLiteral("Arial"), 60);
+        report.rowLabel->Font.setStyleStrategy(QFont::PreferNoShaping);
+        report.rowLabel->Bounds = QRectF(0, 0, 60, 30);
+        report.report.OnNeedData = [&](TQuickRep *, bool &moreData) {
+            moreData = report.fed++ == 0;
+            report.rowLabel->Caption = text;
+        };
+        const QString path = m_dir.filePath(QStringLiteral("accent.pdf"));
+        report.printTo(path);
+        const QRectF ink = InkBox(PdfFile(path).render(1, 254), QRectF(10, 10, 70, 30),
+            [](QColor c) { return c.lightness() < 128; });
+        QVERIFY(!ink.isEmpty());
+        widths << ink.width();
+    }
+    QVERIFY2(qAbs(widths.at(0) - widths.at(1)) <= 0.3,
+        qPrintable(QStringLiteral("%1 mm against %2 mm").arg(widths.at(0)).arg(widths.at(1))));
 }
 
 void TestQuickRep::wrappedLines_data()

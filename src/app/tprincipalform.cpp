@@ -1,5 +1,7 @@
 #include "tprincipalform.h"
 
+#include "folderscan.h"
+#include "listingtexts.h"
 #include "listviewtohtml.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
@@ -230,7 +232,17 @@ void TPrincipalForm::Image5Click()
         EndProgram();
 }
 
-void TPrincipalForm::ShellTreeView1DblClick() {}
+void TPrincipalForm::ShellTreeView1DblClick()
+{
+    // The status text and the current folder name the folder read, whatever the tree shows
+    // once the listing is done.
+    const QString folder = ShellTreeView1->Path();
+    EditREPERTOIRE->setText(folder);
+    if (!ScanFolder(ShellTreeView1->FolderPath(), ListView1))
+        return;
+    EStatusBar1->setCaption(StatusText(folder, ListView1->count()));
+    EditREPERTOIRE->setText(folder);
+}
 
 void TPrincipalForm::SaveDialogTXTShow(TSaveDialog *dialog)
 {

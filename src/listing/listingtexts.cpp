@@ -1,25 +1,28 @@
 #include "listingtexts.h"
 
-#include "tlocaleforms.h"
+#include "trowtexts.h"
 
-QString SizeText(quint64 bytes)
+quint64 SizeKilobytes(quint64 bytes)
 {
     quint64 kilobytes = bytes / 1024;
     const quint64 rest = bytes % 1024;
     if (rest > 512 || (rest == 512 && kilobytes % 2 == 1))
         ++kilobytes;
-    if (kilobytes == 0)
-        kilobytes = 1;
-    return QString::number(kilobytes) + QStringLiteral(" Ko");
+    return kilobytes == 0 ? 1 : kilobytes;
+}
+
+QString SizeText(quint64 bytes)
+{
+    return QString::number(SizeKilobytes(bytes)) + QStringLiteral(" Ko");
 }
 
 QString DateText(const QDateTime &lastWrite)
 {
     const QDateTime local = lastWrite.toLocalTime();
-    const QTime time = local.time();
-    const QTime stepped(time.hour(), time.minute(), time.second() - time.second() % 2);
-    const QString date = ShortDateText(local.date());
-    if (stepped == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + LongTimeText(stepped);
+    return TRowTexts().dateText(local.date(), local.time());
+}
+
+QString StatusText(const QString &folder, int count)
+{
+    return folder + QLatin1Char(' ') + QString::number(count) + QStringLiteral(" fichier(s)");
 }

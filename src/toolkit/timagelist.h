@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QVector>
 
@@ -9,13 +10,14 @@ class TImageList
 public:
     static constexpr int Size = 16;
 
-    // Appends a copy of the icon and answers its index. Copies of one QIcon share their
-    // pixmaps, so a folder of files of one type costs one picture.
+    // Appends the icon and answers its index; an icon added before (the same picture) answers
+    // the index it has already, so a folder of files of one type costs one image.
     int add(const QIcon &icon);
     QIcon icon(int index) const;
     int count() const { return int(m_icons.size()); }
-    void clear() { m_icons.clear(); }
+    void clear();
 
 private:
     QVector<QIcon> m_icons;
+    QHash<qint64, int> m_indexOfPicture;
 };

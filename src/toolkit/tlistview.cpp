@@ -49,9 +49,9 @@ TImageList *TListView::smallImages() const
     return m_model->smallImages();
 }
 
-void TListView::addItem(TListItem item)
+void TListView::addItem(TListItem item, const QByteArray &fileName)
 {
-    m_model->addItem(std::move(item));
+    m_model->addItem(std::move(item), fileName);
 }
 
 int TListView::count() const
@@ -76,14 +76,18 @@ void TListView::clear()
 
 void TListView::beginUpdate()
 {
-    if (m_updateDepth++ == 0)
+    if (m_updateDepth++ == 0) {
         setUpdatesEnabled(false);
+        m_model->holdPublication();
+    }
 }
 
 void TListView::endUpdate()
 {
-    if (m_updateDepth > 0 && --m_updateDepth == 0)
+    if (m_updateDepth > 0 && --m_updateDepth == 0) {
+        m_model->releasePublication();
         setUpdatesEnabled(true);
+    }
 }
 
 void TListView::refresh()

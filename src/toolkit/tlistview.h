@@ -22,14 +22,18 @@ public:
     void setSmallImages(TImageList *images);
     TImageList *smallImages() const;
 
-    // Adds a row at its place in the Caption order.
-    void addItem(TListItem item);
+    // Adds a row at its place in the Caption order; readers see it at once. A file's name
+    // bytes, given where the Caption cannot spell them, order rows whose Captions compare equal.
+    void addItem(TListItem item, const QByteArray &fileName = QByteArray());
+    // The number of rows, those added during a suspended redraw included.
     int count() const;
+    // The row at that place in the Caption order.
     const TListItem &item(int index) const;
     bool isItemSelected(int index) const;
     void clear();
 
-    // Suspends and resumes redrawing, so a long fill is drawn once at its end.
+    // Suspends and resumes redrawing, so a long fill is drawn once at its end; rows added in
+    // between reach the view in one block when it resumes.
     void beginUpdate();
     void endUpdate();
     // Repaints the rows as they are.

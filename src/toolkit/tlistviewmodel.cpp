@@ -5,10 +5,11 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 TListViewModel::TListViewModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_collator(QLocale())
+    , m_keys(QLocale())
 {
 }
 
@@ -19,29 +20,149 @@ void TListViewModel::addColumn(const TListColumn &column)
     endInsertColumns();
 }
 
-void TListViewModel::addItem(TListItem item)
+QByteArray TListViewModel::nameBytes(int index) const
 {
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), item,
-                                     [this](const TListItem &a, const TListItem &b) {
-                                         const int order = m_collator.compare(a.Caption, b.Caption);
-                                         return order != 0 ? order < 0 : a.Caption < b.Caption;
-                                     });
-    const int row = int(at - m_rows.begin());
-    beginInsertRows(QModelIndex(), row, row);
-    m_rows.insert(at, std::move(item));
-    endInsertRows();
+    const auto spelled = m_fileNames.constFind(index);
+    return spelled != m_fileNames.constEnd() ? *spelled
+                                             : m_items[std::size_t(index)].Caption.toUtf8();
+}
+
+bool TListViewModel::before(int a, int b) const
+{
+    const int order = std::strcmp(m_keys.key(a), m_keys.key(b));
+    if (order != 0)
+        return order < 0;
+    // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
+    // decide, so the order never depends on the order of the folder's entries.
+    const int bytes = nameBytes(a).compare(nameBytes(b));
+    return bytes != 0 ? bytes < 0 : a < b;
+}
+
+// Merges the sorted rows [first, middle) and [middle, end) in place, through a scratch copy of
+// the first run: a merge writes no faster than it reads the second run, so nothing unread is
+// overwritten.
+void TListViewModel::mergeAdjacent(std::vector<int> &rows, std::size_t first, std::size_t middle)
+{
+    m_scratch.assign(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(middle));
+    auto left = m_scratch.cbegin();
+    auto right = rows.cbegin() + std::ptrdiff_t(middle);
+    auto out = rows.begin() + std::ptrdiff_t(first);
+    while (left != m_scratch.cend() && right != rows.cend())
+        *out++ = before(*right, *left) ? *right++ : *left++;
+    std::copy(left, m_scratch.cend(), out);
+}
+
+void TListViewModel::mergeLastRuns()
+{
+    const std::size_t middle = m_runStarts.back();
+    m_runStarts.pop_back();
+    mergeAdjacent(m_pending, m_runStarts.back(), middle);
+}
+
+void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
+{
+    m_keys.append(item.Caption);
+    if (!fileName.isEmpty())
+        m_fileNames.insert(int(m_items.size()), fileName);
+    m_items.push_back(std::move(item));
+    m_runStarts.push_back(m_pending.size());
+    m_pending.push_back(int(m_items.size()) - 1);
+    // Two runs of like length become one: each row takes part in O(log n) merges.
+    const auto runLength = [this](std::size_t run) {
+        return (run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_pending.size())
+            - m_runStarts[run];
+    };
+    while (m_runStarts.size() >= 2
+        && runLength(m_runStarts.size() - 2) <= runLength(m_runStarts.size() - 1))
+        mergeLastRuns();
+    if (m_holds == 0 && !m_publishQueued) {
+        m_publishQueued = true;
+        QMetaObject::invokeMethod(this, &TListViewModel::publish, Qt::QueuedConnection);
+    }
+}
+
+int TListViewModel::count()
+{
+    publish();
+    return int(m_order.size());
+}
+
+const TListItem &TListViewModel::item(int index)
+{
+    publish();
+    return m_items.at(std::size_t(m_order.at(std::size_t(index))));
 }
 
 void TListViewModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_items.clear();
+    m_keys.clear();
+    m_fileNames.clear();
+    m_order.clear();
+    m_pending.clear();
+    m_runStarts.clear();
     endResetModel();
+}
+
+void TListViewModel::holdPublication()
+{
+    ++m_holds;
+}
+
+void TListViewModel::releasePublication()
+{
+    if (m_holds > 0 && --m_holds == 0)
+        publish();
+}
+
+void TListViewModel::publish()
+{
+    m_publishQueued = false;
+    if (m_pending.empty())
+        return;
+    while (m_runStarts.size() > 1)
+        mergeLastRuns();
+    m_runStarts.clear();
+
+    // The new rows arrive as one block after the published ones, then take their places.
+    const std::size_t oldCount = m_order.size();
+    beginInsertRows(QModelIndex(), int(oldCount), int(oldCount + m_pending.size()) - 1);
+    if (m_order.empty())
+        m_order.swap(m_pending);
+    else
+        m_order.insert(m_order.end(), m_pending.begin(), m_pending.end());
+    m_pending.clear();
+    endInsertRows();
+    if (oldCount > 0 && before(m_order[oldCount], m_order[oldCount - 1]))
+        reorderPublished(oldCount);
+    std::vector<int>().swap(m_scratch);
+}
+
+void TListViewModel::reorderPublished(std::size_t oldCount)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Selection and current row follow their rows to their new places.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<int> itemOf;
+    itemOf.reserve(std::size_t(from.size()));
+    for (const QModelIndex &index : from)
+        itemOf.push_back(m_order[std::size_t(index.row())]);
+    mergeAdjacent(m_order, 0, oldCount);
+    std::vector<int> rowOfItem(m_items.size());
+    for (std::size_t row = 0; row < m_order.size(); ++row)
+        rowOfItem[std::size_t(m_order[row])] = int(row);
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i)
+        to.append(createIndex(rowOfItem[std::size_t(itemOf[std::size_t(i)])], from.at(i).column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int TListViewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int TListViewModel::columnCount(const QModelIndex &parent) const
@@ -51,9 +172,9 @@ int TListViewModel::columnCount(const QModelIndex &parent) const
 
 QVariant TListViewModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count() || index.column() >= columnCount())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const TListItem &row = item(index.row());
+    const TListItem &row = m_items[std::size_t(m_order[std::size_t(index.row())])];
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == 0)

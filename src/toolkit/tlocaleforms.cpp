@@ -23,6 +23,13 @@ QString ShortDateText(const QDate &date)
 
 QString LongTimeText(const QTime &time)
 {
+    // A listing asks for thousands of times: the pattern is made once per locale.
+    static QLocale patternLocale;
+    static QString pattern = LongTimePattern(patternLocale);
     const QLocale locale;
-    return locale.toString(time, LongTimePattern(locale));
+    if (locale != patternLocale) {
+        patternLocale = locale;
+        pattern = LongTimePattern(locale);
+    }
+    return locale.toString(time, pattern);
 }

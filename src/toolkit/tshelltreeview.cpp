@@ -1,46 +1,114 @@
 #include "tshelltreeview.h"
 
-#include <QDir>
-#include <QStandardItemModel>
+#include "tshelltreemodel.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QUrl>
 
 namespace {
-constexpr int PathRole = Qt::UserRole + 1;
-}
+
+constexpr int Indent = 19;
+
+struct MenuCommand
+{
+    const char *caption;
+    bool folderOnly; // a virtual node has no folder to open or path to copy
+    void (TShellTreeView::*run)(const QModelIndex &);
+};
+
+} // namespace
 
 TShellTreeView::TShellTreeView(QWidget *parent)
     : QTreeView(parent)
-    , m_model(new QStandardItemModel(this))
+    , m_model(new TShellTreeModel(this))
 {
     setModel(m_model);
     setHeaderHidden(true);
     setRootIsDecorated(false);
-    setIndentation(19);
+    setIndentation(Indent);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto *root = new QStandardItem(QStringLiteral("Ordinateur"));
-    root->setData(QStringLiteral("Ordinateur"), PathRole);
-    auto *home = new QStandardItem(QStringLiteral("Dossier personnel"));
-    home->setData(QDir::homePath(), PathRole);
-    auto *fileSystem = new QStandardItem(QStringLiteral("Système de fichiers"));
-    fileSystem->setData(QStringLiteral("/"), PathRole);
-    root->appendRow(home);
-    root->appendRow(fileSystem);
-    m_model->appendRow(root);
-    setCurrentIndex(root->index());
-    expand(root->index());
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    setPalette(colours);
+    selectRoot();
+    expand(m_model->rootIndex());
 }
 
 QString TShellTreeView::Path() const
 {
-    return currentIndex().data(PathRole).toString();
+    return m_model->path(currentIndex());
 }
 
-bool TShellTreeView::selectPath(const QString &)
+QByteArray TShellTreeView::FolderPath() const
 {
-    return false;
+    return m_model->folderPath(currentIndex());
+}
+
+bool TShellTreeView::selectPath(const QString &path)
+{
+    const QModelIndex found = m_model->indexOfPath(path);
+    if (!found.isValid())
+        return false;
+    for (QModelIndex above = found.parent(); above.isValid(); above = above.parent())
+        expand(above);
+    setCurrentIndex(found);
+    scrollTo(found);
+    return true;
+}
+
+void TShellTreeView::selectRoot()
+{
+    setCurrentIndex(m_model->rootIndex());
 }
 
 void TShellTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
+{
+    static const MenuCommand commands[] = {
+        {"Ouvrir dans le gestionnaire de fichiers", true, &TShellTreeView::openInFileManager},
+        {"Copier le chemin", true, &TShellTreeView::copyPath},
+        {"Recharger", false, &TShellTreeView::reload},
+    };
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    const bool virtualNode = m_model->folderPath(index).isEmpty();
+    QMenu menu(this);
+    const QPersistentModelIndex target(index);
+    for (const MenuCommand &command : commands) {
+        QAction *action = menu.addAction(QString::fromUtf8(command.caption));
+        action->setEnabled(!(command.folderOnly && virtualNode));
+        connect(action, &QAction::triggered, this, [this, target, run = command.run] {
+            if (target.isValid())
+                (this->*run)(target);
+        });
+    }
+    menu.exec(event->globalPos());
+}
+
+void TShellTreeView::openInFileManager(const QModelIndex &index)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_model->path(index)));
+}
+
+void TShellTreeView::copyPath(const QModelIndex &index)
+{
+    QGuiApplication::clipboard()->setText(m_model->path(index));
+}
+
+void TShellTreeView::reload(const QModelIndex &index)
+{
+    m_model->reload(index);
+    expand(index);
 }

@@ -2,9 +2,11 @@
 
 #include <QTreeView>
 
-class QStandardItemModel;
+class TShellTreeModel;
 
-// The folder tree: a virtual root "Ordinateur" over the user's folders and volumes.
+// The folder tree: a virtual root "Ordinateur", selected and expanded at start, over the home
+// folder, the file system and the mounted volumes. A right click selects the node under the
+// mouse and offers to open it in the file manager, copy its path or read it again.
 class TShellTreeView : public QTreeView
 {
     Q_OBJECT
@@ -13,15 +15,25 @@ public:
 
     // The selected node's absolute folder path, or a virtual node's display name.
     QString Path() const;
-    // Selects the node of an absolute folder path, expanding the nodes above it.
+    // The selected folder's path as the file system spells it; empty for a virtual node.
+    QByteArray FolderPath() const;
+    // Selects the node of an absolute folder path, expanding the nodes above it; false when
+    // the tree shows no such folder.
     bool selectPath(const QString &path);
+    // Selects the root node, "Ordinateur".
+    void selectRoot();
 
 signals:
     void dblClick();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QStandardItemModel *m_model;
+    void openInFileManager(const QModelIndex &index);
+    void copyPath(const QModelIndex &index);
+    void reload(const QModelIndex &index);
+
+    TShellTreeModel *m_model;
 };

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+
+class TListView;
+
+// Replaces the rows of the list with the files of a folder (an absolute path as the file
+// system spells it; anything else names no folder and gives no rows): one row per entry that
+// is not a folder or a link to one, hidden files included, with the name, size text, type name
+// and date text, and the small icon from the list's image list. Waiting events run while it
+// works. Answers false when the listing was given up before its end, because another listing
+// started meanwhile (it then owns the list) or the list's window was closed.
+bool ScanFolder(const QByteArray &folder, TListView *list);

@@ -1,0 +1,280 @@
+#include "tfiletypes.h"
+
+#include "tdisplayname.h"
+
+#include <QFile>
+#include <QMimeDatabase>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <fnmatch.h>
+
+namespace {
+
+const QString PlainFileName = QStringLiteral("Fichier");
+const QString FallbackIcon = QStringLiteral(":/listing/fichier.svg");
+const QByteArray NoGlobs = QByteArrayLiteral("__NOGLOBS__");
+
+bool IsWildcard(char c)
+{
+    return c == '*' || c == '?' || c == '[';
+}
+
+bool HasWildcard(const QByteArray &text)
+{
+    return std::any_of(text.begin(), text.end(), IsWildcard);
+}
+
+// Glob lists hold ASCII patterns; a name is folded the same way, byte by byte.
+void FoldCase(const char *name, int length, char *lower)
+{
+    for (int i = 0; i < length; ++i)
+        lower[i] = (name[i] >= 'A' && name[i] <= 'Z') ? char(name[i] - 'A' + 'a') : name[i];
+    lower[length] = '\0';
+}
+
+// The longest run of the pattern's characters that stand for themselves.
+QByteArray LongestLiteral(const QByteArray &pattern)
+{
+    QByteArray longest;
+    QByteArray run;
+    for (int i = 0; i < pattern.size(); ++i) {
+        if (IsWildcard(pattern.at(i))) {
+            if (pattern.at(i) == '[')
+                i = std::max(i, int(pattern.indexOf(']', i + 1)));
+            run.clear();
+            continue;
+        }
+        run += pattern.at(i);
+        if (run.size() > longest.size())
+            longest = run;
+    }
+    return longest;
+}
+
+QByteArray View(const char *text, int length)
+{
+    return QByteArray::fromRawData(text, length);
+}
+
+QIcon TypeIcon(const QMimeType &type)
+{
+    for (const QString &name : {type.iconName(), type.genericIconName()}) {
+        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return QIcon(FallbackIcon);
+}
+
+} // namespace
+
+void TFileTypes::Match::consider(const Rule &candidate, int patternLength, const QStringList &types)
+{
+    // The heavier rule wins, then the longer pattern, then the first type by name, as the
+    // MIME database itself decides.
+    const bool better = rule.type < 0 || candidate.weight > rule.weight
+        || (candidate.weight == rule.weight
+            && (patternLength > length
+                || (patternLength == length && types.at(candidate.type) < types.at(rule.type))));
+    if (better) {
+        rule = candidate;
+        length = patternLength;
+    }
+}
+
+TFileTypes::TFileTypes()
+{
+    QStringList closedTypes;
+    std::vector<Entry> entries;
+    const QStringList files = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("mime/globs2"));
+    for (const QString &file : files)
+        readGlobList(file, closedTypes, entries);
+    // A pattern listed for a type both with and without the case flag keeps the flag, as the
+    // database's compiled cache does.
+    QSet<QByteArray> flagged;
+    for (const Entry &entry : entries) {
+        if (entry.caseSensitive)
+            flagged.insert(entry.mimeType.toLatin1() + ':' + entry.pattern);
+    }
+    for (const Entry &entry : entries) {
+        if (entry.caseSensitive
+            || !flagged.contains(entry.mimeType.toLatin1() + ':' + entry.pattern))
+            addRule(entry.weight, entry.mimeType, entry.pattern, entry.caseSensitive);
+    }
+    std::sort(m_suffixLengths.begin(), m_suffixLengths.end());
+    m_suffixLengths.erase(
+        std::unique(m_suffixLengths.begin(), m_suffixLengths.end()), m_suffixLengths.end());
+    m_types.resize(std::size_t(m_mimeTypes.size()));
+}
+
+void TFileTypes::readGlobList(
+    const QString &path, QStringList &closedTypes, std::vector<Entry> &entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QStringList closedHere;
+    while (!file.atEnd()) {
+        // weight:type:pattern[:flags], the heavier first.
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() < 3)
+            continue;
+        const QString type = QString::fromLatin1(fields.at(1));
+        if (closedTypes.contains(type))
+            continue;
+        if (fields.at(2) == NoGlobs) {
+            // A folder read earlier (the user's) replaces the patterns of later ones.
+            closedHere.append(type);
+            continue;
+        }
+        const bool caseSensitive = fields.size() > 3 && fields.at(3).split(',').contains("cs");
+        entries.push_back({fields.at(0).toInt(), type, fields.at(2), caseSensitive});
+    }
+    closedTypes += closedHere;
+}
+
+int TFileTypes::typeIndex(const QString &mimeType)
+{
+    const auto known = m_indexOfType.constFind(mimeType);
+    if (known != m_indexOfType.constEnd())
+        return *known;
+    m_mimeTypes.append(mimeType);
+    m_indexOfType.insert(mimeType, int(m_mimeTypes.size()) - 1);
+    return int(m_mimeTypes.size()) - 1;
+}
+
+void TFileTypes::addRule(
+    int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive)
+{
+    const Rule rule {weight, typeIndex(mimeType)};
+    const auto keep = [this, &rule](QHash<QByteArray, Rule> &table, const QByteArray &key) {
+        Match match {table.value(key), 0};
+        match.consider(rule, 0, m_mimeTypes);
+        table.insert(key, match.rule);
+    };
+    const QByteArray rest = pattern.mid(1);
+    if (!HasWildcard(pattern)) {
+        keep(caseSensitive ? m_literals : m_lowerLiterals,
+            caseSensitive ? pattern : pattern.toLower());
+    } else if (pattern.startsWith('*') && !HasWildcard(rest)) {
+        keep(caseSensitive ? m_suffixes : m_lowerSuffixes, caseSensitive ? rest : rest.toLower());
+        if (!rest.startsWith('.'))
+            m_suffixLengths.push_back(int(rest.size()));
+    } else {
+        const QByteArray folded = caseSensitive ? pattern : pattern.toLower();
+        m_globs.push_back({folded, LongestLiteral(folded), caseSensitive, rule});
+    }
+}
+
+void TFileTypes::matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const
+{
+    const auto exact = m_literals.constFind(name);
+    if (exact != m_literals.constEnd())
+        match.consider(*exact, int(name.size()), m_mimeTypes);
+    const auto folded = m_lowerLiterals.constFind(lower);
+    if (folded != m_lowerLiterals.constEnd())
+        match.consider(*folded, int(name.size()), m_mimeTypes);
+}
+
+void TFileTypes::matchSuffixes(
+    const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const
+{
+    const auto consider = [&](int from) {
+        const auto found
+            = suffixes.constFind(View(name.constData() + from, int(name.size()) - from));
+        if (found != suffixes.constEnd())
+            match.consider(*found, int(name.size()) - from + 1, m_mimeTypes);
+    };
+    for (int at = 0; at < name.size(); ++at) {
+        if (name.at(at) == '.')
+            consider(at);
+    }
+    for (int length : m_suffixLengths) {
+        if (length <= name.size())
+            consider(int(name.size()) - length);
+    }
+}
+
+void TFileTypes::matchGlobs(const char *name, const char *lower, int length, Match &match) const
+{
+    for (const Glob &glob : m_globs) {
+        const char *text = glob.caseSensitive ? name : lower;
+        // A name holds every plain run of a pattern it matches: most names fail that first.
+        if (memmem(text, std::size_t(length), glob.literal.constData(),
+                std::size_t(glob.literal.size()))
+            && fnmatch(glob.pattern.constData(), text, 0) == 0)
+            match.consider(glob.rule, int(glob.pattern.size()), m_mimeTypes);
+    }
+}
+
+int TFileTypes::matchingType(const char *name, int length) const
+{
+    char lower[NAME_MAX + 1];
+    if (length > NAME_MAX)
+        return -1;
+    FoldCase(name, length, lower);
+    const QByteArray exact = View(name, length);
+    const QByteArray folded = View(lower, length);
+    // Literal names first; then the suffixes, those of any case before the exact ones; then
+    // the other patterns: each step only when the ones before it found nothing.
+    Match match;
+    matchLiterals(exact, folded, match);
+    if (match.rule.type < 0)
+        matchSuffixes(m_lowerSuffixes, folded, match);
+    if (match.rule.type < 0)
+        matchSuffixes(m_suffixes, exact, match);
+    if (match.rule.type < 0)
+        matchGlobs(name, lower, length, match);
+    return match.rule.type;
+}
+
+QString TFileTypes::mimeTypeOf(const char *name, int length) const
+{
+    const int type = matchingType(name, length);
+    return type < 0 ? QString() : m_mimeTypes.at(type);
+}
+
+const TFileType &TFileTypes::typeOf(const char *name, int length)
+{
+    const int type = matchingType(name, length);
+    return type < 0 ? unnamedType(name, length) : namedType(type);
+}
+
+const TFileType &TFileTypes::namedType(int type)
+{
+    std::optional<TFileType> &known = m_types[std::size_t(type)];
+    if (!known) {
+        const QMimeType mime = QMimeDatabase().mimeTypeForName(m_mimeTypes.at(type));
+        const QString comment = mime.comment();
+        known = TFileType {comment.isEmpty() ? m_mimeTypes.at(type) : comment, TypeIcon(mime)};
+    }
+    return *known;
+}
+
+const TFileType &TFileTypes::unnamedType(const char *name, int length)
+{
+    // A leading dot marks a hidden file, not an extension; a trailing one gives none either.
+    const char *dot = static_cast<const char *>(memrchr(name, '.', std::size_t(length)));
+    const bool hasExtension = dot && dot != name && dot != name + length - 1;
+    if (!m_plainFile) {
+        const QMimeType unknown
+            = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+        m_plainFile = TFileType {PlainFileName, TypeIcon(unknown)};
+    }
+    if (!hasExtension)
+        return *m_plainFile;
+    const QByteArray extension(dot + 1, int(name + length - dot - 1));
+    auto known = m_unknownExtensions.find(extension);
+    if (known == m_unknownExtensions.end()) {
+        const QString text = PlainFileName + QLatin1Char(' ') + DisplayName(extension).toUpper();
+        known = m_unknownExtensions.insert(extension, TFileType {text, m_plainFile->Icon});
+    }
+    return *known;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// What a file's name says of it: the type name shown in the list and the small icon.
+struct TFileType
+{
+    QString Name;
+    QIcon Icon;
+};
+
+// The file types that names give under the freedesktop MIME rules (extensions, literal names
+// such as "Makefile", a few other patterns), read once from the MIME database's glob lists
+// into hash tables, so that the type of a name costs a few look-ups. No file is ever read.
+class TFileTypes
+{
+public:
+    // Reads the glob lists of every MIME folder of the system, the user's first.
+    TFileTypes();
+
+    // The type of a file of that name (nul-terminated bytes, as the file system spells it).
+    const TFileType &typeOf(const char *name, int length);
+    // The MIME type that the name gives; empty when it gives none.
+    QString mimeTypeOf(const char *name, int length) const;
+
+private:
+    struct Rule
+    {
+        int weight = 0;
+        int type = -1; // index into m_mimeTypes
+    };
+    struct Glob
+    {
+        QByteArray pattern;
+        QByteArray literal; // the pattern's longest run of plain characters
+        bool caseSensitive = false;
+        Rule rule;
+    };
+    struct Entry
+    {
+        int weight;
+        QString mimeType;
+        QByteArray pattern;
+        bool caseSensitive;
+    };
+    struct Match
+    {
+        Rule rule;
+        int length = 0;
+        void consider(const Rule &candidate, int patternLength, const QStringList &types);
+    };
+
+    static void readGlobList(
+        const QString &file, QStringList &closedTypes, std::vector<Entry> &entries);
+    void addRule(
+        int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive);
+    int typeIndex(const QString &mimeType);
+    int matchingType(const char *name, int length) const;
+    void matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const;
+    void matchSuffixes(
+        const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const;
+    void matchGlobs(const char *name, const char *lower, int length, Match &match) const;
+    const TFileType &namedType(int type);
+    const TFileType &unnamedType(const char *name, int length);
+
+    QStringList m_mimeTypes;
+    QHash<QString, int> m_indexOfType; // into m_mimeTypes
+    QHash<QByteArray, Rule> m_literals; // names matched exactly
+    QHash<QByteArray, Rule> m_lowerLiterals; // names matched in any letter case
+    QHash<QByteArray, Rule> m_suffixes; // "*.C": matched exactly
+    QHash<QByteArray, Rule> m_lowerSuffixes; // "*.txt": matched in any letter case
+    std::vector<int> m_suffixLengths; // of the suffixes not starting with "."
+    std::vector<Glob> m_globs; // the few other patterns
+    std::vector<std::optional<TFileType>> m_types; // by type index, made when first met
+    QHash<QByteArray, TFileType> m_unknownExtensions; // "Fichier XYZ", by extension bytes
+    std::optional<TFileType> m_plainFile; // "Fichier"
+};

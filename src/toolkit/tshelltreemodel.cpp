@@ -1,0 +1,323 @@
+#include "tshelltreemodel.h"
+
+#include "tdisplayname.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStorageInfo>
+#include <QStyle>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+const QString ComputerName = QStringLiteral("Ordinateur");
+const QString HomeName = QStringLiteral("Dossier personnel");
+const QString FileSystemName = QStringLiteral("Système de fichiers");
+
+// Mount points under which a file manager shows a volume to its user; the others are the
+// system's own (boot, snaps, containers).
+const char *const VolumeFolders[] = {"/media/", "/run/media/", "/mnt/"};
+// File systems that hold no user's files: memory, kernel views, snap and container images.
+const char *const PseudoFileSystems[]
+    = {"tmpfs", "ramfs", "devtmpfs", "proc", "sysfs", "overlay", "squashfs", "autofs"};
+
+enum class Kind { Computer, Home, FileSystem, Volume, Folder };
+
+QIcon MakeKindIcon(Kind kind)
+{
+    switch (kind) {
+    case Kind::Computer:
+        return QIcon::fromTheme(QStringLiteral("computer"),
+            QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    case Kind::Home:
+        return QIcon::fromTheme(QStringLiteral("user-home"),
+            QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon));
+    case Kind::FileSystem:
+    case Kind::Volume:
+        return QIcon::fromTheme(QStringLiteral("drive-harddisk"),
+            QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon));
+    case Kind::Folder:
+        break;
+    }
+    return QIcon::fromTheme(
+        QStringLiteral("folder"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+}
+
+// Asked for at every paint of a node: looked up in the theme once per kind.
+QIcon KindIcon(Kind kind)
+{
+    static QIcon icons[int(Kind::Folder) + 1];
+    QIcon &icon = icons[int(kind)];
+    if (icon.isNull())
+        icon = MakeKindIcon(kind);
+    return icon;
+}
+
+bool IsUserVolume(const QStorageInfo &volume)
+{
+    const QString root = volume.rootPath() + QLatin1Char('/');
+    const QByteArray type = volume.fileSystemType();
+    return volume.isValid() && volume.isReady()
+        && std::none_of(std::begin(PseudoFileSystems), std::end(PseudoFileSystems),
+            [&type](const char *pseudo) { return type == pseudo; })
+        && std::any_of(std::begin(VolumeFolders), std::end(VolumeFolders),
+            [&root](const char *folder) { return root.startsWith(QLatin1String(folder)); });
+}
+
+// A volume's label, else the name of the folder it is mounted on, as a file manager shows it.
+QString VolumeName(const QStorageInfo &volume)
+{
+    return volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName() : volume.name();
+}
+
+QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+bool IsFolderEntry(int folder, const dirent *entry)
+{
+    if (entry->d_type == DT_DIR)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat status;
+    return fstatat(folder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The names of a folder's subfolders, hidden ones left out.
+std::vector<QByteArray> SubfolderNames(const QByteArray &folder)
+{
+    std::vector<QByteArray> names;
+    DIR *stream = opendir(folder.constData());
+    if (!stream)
+        return names;
+    while (const dirent *entry = readdir(stream)) {
+        if (entry->d_name[0] != '.' && IsFolderEntry(dirfd(stream), entry))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(stream);
+    return names;
+}
+
+} // namespace
+
+struct TShellTreeModel::Node
+{
+    QString name;
+    QByteArray folder; // empty for a virtual node
+    Kind kind = Kind::Folder;
+    Node *parent = nullptr;
+    int row = 0;
+    bool loaded = false;
+    std::vector<std::unique_ptr<Node>> children;
+};
+
+TShellTreeModel::TShellTreeModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_top(std::make_unique<Node>())
+{
+    auto computer = std::make_unique<Node>();
+    computer->name = ComputerName;
+    computer->kind = Kind::Computer;
+    m_top->loaded = true;
+    std::vector<std::unique_ptr<Node>> top;
+    top.push_back(std::move(computer));
+    setChildren(m_top.get(), std::move(top));
+    load(m_top->children.front().get());
+}
+
+TShellTreeModel::~TShellTreeModel() = default;
+
+TShellTreeModel::Node *TShellTreeModel::node(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_top.get();
+}
+
+QModelIndex TShellTreeModel::indexOf(const Node *node) const
+{
+    return node == m_top.get() ? QModelIndex()
+                               : createIndex(node->row, 0, const_cast<Node *>(node));
+}
+
+QModelIndex TShellTreeModel::rootIndex() const
+{
+    return indexOf(m_top->children.front().get());
+}
+
+QString TShellTreeModel::path(const QModelIndex &index) const
+{
+    const Node *n = node(index);
+    return n->folder.isEmpty() ? n->name : QFile::decodeName(n->folder);
+}
+
+QByteArray TShellTreeModel::folderPath(const QModelIndex &index) const
+{
+    return node(index)->folder;
+}
+
+void TShellTreeModel::setChildren(Node *parent, std::vector<std::unique_ptr<Node>> children)
+{
+    for (std::size_t row = 0; row < children.size(); ++row) {
+        children[row]->parent = parent;
+        children[row]->row = int(row);
+    }
+    parent->children = std::move(children);
+    parent->loaded = true;
+}
+
+void TShellTreeModel::load(Node *parent)
+{
+    std::vector<std::unique_ptr<Node>> children;
+    const auto add = [&children](QString name, QByteArray folder, Kind kind) {
+        auto child = std::make_unique<Node>();
+        child->name = std::move(name);
+        child->folder = std::move(folder);
+        child->kind = kind;
+        children.push_back(std::move(child));
+    };
+    if (parent->kind == Kind::Computer) {
+        add(HomeName, QFile::encodeName(QDir::homePath()), Kind::Home);
+        add(FileSystemName, QByteArrayLiteral("/"), Kind::FileSystem);
+        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+            if (IsUserVolume(volume))
+                add(VolumeName(volume), QFile::encodeName(volume.rootPath()), Kind::Volume);
+        }
+    } else {
+        for (const QByteArray &name : SubfolderNames(parent->folder))
+            add(DisplayName(name), ChildPath(parent->folder, name), Kind::Folder);
+        const QCollator collator {QLocale()};
+        std::sort(children.begin(), children.end(), [&collator](const auto &a, const auto &b) {
+            const int order = collator.compare(a->name, b->name);
+            return order != 0 ? order < 0 : a->folder < b->folder;
+        });
+    }
+    if (children.empty()) {
+        parent->loaded = true;
+        return;
+    }
+    beginInsertRows(indexOf(parent), 0, int(children.size()) - 1);
+    setChildren(parent, std::move(children));
+    endInsertRows();
+}
+
+void TShellTreeModel::reload(const QModelIndex &index)
+{
+    Node *n = node(index);
+    if (!n->children.empty()) {
+        beginRemoveRows(index, 0, int(n->children.size()) - 1);
+        n->children.clear();
+        endRemoveRows();
+    }
+    n->loaded = false;
+    load(n);
+}
+
+TShellTreeModel::Node *TShellTreeModel::childFolder(Node *parent, const QByteArray &name)
+{
+    if (!parent->loaded)
+        load(parent);
+    const QByteArray wanted = ChildPath(parent->folder, name);
+    for (const auto &child : parent->children) {
+        if (child->folder == wanted)
+            return child.get();
+    }
+    return nullptr;
+}
+
+QModelIndex TShellTreeModel::indexOfPath(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return {};
+    const QByteArray wanted = QFile::encodeName(QDir::cleanPath(path));
+    // The deepest top-level node that holds the path: the home folder, a volume, else "/".
+    Node *start = nullptr;
+    for (const auto &top : m_top->children.front()->children) {
+        const QByteArray &root = top->folder;
+        const bool holds = wanted == root || root == "/"
+            || wanted.startsWith(root.endsWith('/') ? root : root + '/');
+        if (holds && (!start || root.size() > start->folder.size()))
+            start = top.get();
+    }
+    if (!start)
+        return {};
+    Node *found = start;
+    const QByteArray rest = wanted.mid(start->folder.size());
+    for (const QByteArray &name : rest.split('/')) {
+        if (name.isEmpty())
+            continue;
+        found = childFolder(found, name);
+        if (!found)
+            return {};
+    }
+    return indexOf(found);
+}
+
+QModelIndex TShellTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const Node *n = node(parent);
+    if (column != 0 || row < 0 || row >= int(n->children.size()))
+        return {};
+    return indexOf(n->children[std::size_t(row)].get());
+}
+
+QModelIndex TShellTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    return indexOf(node(child)->parent);
+}
+
+int TShellTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(node(parent)->children.size());
+}
+
+int TShellTreeModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant TShellTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const Node *n = node(index);
+    if (role == Qt::DisplayRole)
+        return n->name;
+    if (role == Qt::DecorationRole)
+        return KindIcon(n->kind);
+    return {};
+}
+
+bool TShellTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return false;
+    const Node *n = node(parent);
+    // A folder not yet read may have subfolders: reading it only to draw its arrow would read
+    // every folder shown.
+    return !n->loaded || !n->children.empty();
+}
+
+bool TShellTreeModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !node(parent)->loaded;
+}
+
+void TShellTreeModel::fetchMore(const QModelIndex &parent)
+{
+    Node *n = node(parent);
+    if (!n->loaded)
+        load(n);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QByteArray>
+
+#include <memory>
+
+// The nodes of the folder tree. The root is a virtual node, "Ordinateur", over the home folder,
+// the file system and the mounted volumes a user would see; a folder's children are its
+// subfolders (hidden ones left out) in locale order, read from the disk when the folder is
+// first expanded and again only on request: nothing watches the disk.
+class TShellTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit TShellTreeModel(QObject *parent = nullptr);
+    ~TShellTreeModel() override;
+
+    // The root node, "Ordinateur".
+    QModelIndex rootIndex() const;
+    // A folder node's absolute path, or a virtual node's display name.
+    QString path(const QModelIndex &index) const;
+    // A folder node's path as the file system spells it; empty for a virtual node.
+    QByteArray folderPath(const QModelIndex &index) const;
+    // The node of an absolute folder path, reading the folders on the way; invalid if the
+    // tree shows no such folder.
+    QModelIndex indexOfPath(const QString &path);
+    // Forgets a node's children and reads them again.
+    void reload(const QModelIndex &index);
+
+    QModelIndex index(
+        int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    struct Node;
+
+    Node *node(const QModelIndex &index) const;
+    QModelIndex indexOf(const Node *node) const;
+    void load(Node *node);
+    void setChildren(Node *node, std::vector<std::unique_ptr<Node>> children);
+    Node *childFolder(Node *node, const QByteArray &name);
+
+    std::unique_ptr<Node> m_top; // holds the root node; never shown
+};

@@ -51,9 +51,13 @@ int PdfFile::pages() const
 
 QString PdfFile::bboxText(int page) const
 {
-    return QString::fromUtf8(Run(QStringLiteral("pdftotext"),
-        {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-            QString::number(page), m_path, QStringLiteral("-")}));
+    QStringList arguments {QStringLiteral("-bbox"), m_path, QStringLiteral("-")};
+    if (page > 0) {
+        arguments = QStringList {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                        QString::number(page)}
+            + arguments;
+    }
+    return QString::fromUtf8(Run(QStringLiteral("pdftotext"), arguments));
 }
 
 QString PdfFile::title() const

@@ -26,9 +26,9 @@ public:
     int pages() const;
     // The document's title as its metadata gives it.
     QString title() const;
-    // The text of one page (numbered from 1), one word per line.
-    QStringList words(int page) const;
-    QVector<Word> wordBoxes(int page) const;
+    // The words of one page (numbered from 1), or of every page when none is given.
+    QStringList words(int page = 0) const;
+    QVector<Word> wordBoxes(int page = 0) const;
     // One page rendered at the given resolution.
     QImage render(int page, int dpi) const;
 

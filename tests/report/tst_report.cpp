@@ -1,4 +1,5 @@
 #include "../toolkit/modalanswer.h"
+#include "folderscan.h"
 #include "pdffile.h"
 #include "testatusbar.h"
 #include "timage.h"
@@ -80,7 +81,7 @@ struct Fixture
 // The first printed name of each row found on a page.
 QStringList Names(const QStringList &words)
 {
-    return words.filter(QRegularExpression(QStringLiteral("^[a-z]+-\\d{3}\\.txt$")));
+    return words.filter(QRegularExpression(QStringLiteral("^[a-z]+-\\d+\\.txt$")));
 }
 
 QAbstractButton *ButtonOf(QMessageBox *box, const QString &text)
@@ -89,6 +90,27 @@ QAbstractButton *ButtonOf(QMessageBox *box, const QString &text)
     const auto found = std::find_if(buttons.begin(), buttons.end(),
         [&](QAbstractButton *button) { return button->text() == text; });
     return found != buttons.end() ? *found : nullptr;
+}
+
+// A folder of empty files named prefix-001.txt, prefix-002.txt ...
+std::unique_ptr<QTemporaryDir> Folder(const QString &prefix, int files)
+{
+    auto folder = std::make_unique<QTemporaryDir>();
+    for (int i = 1; i <= files; ++i) {
+        QFile file(folder->filePath(
+            QStringLiteral("%1-%2.txt").arg(prefix).arg(i, 3, 10, QLatin1Char('0'))));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+    }
+    return folder;
+}
+
+QStringList RowCaptions(const TListView &list)
+{
+    QStringList captions;
+    for (int i = 0; i < list.count(); ++i)
+        captions << list.item(i).Caption;
+    return captions;
 }
 
 bool IsMaroon(QColor c)
@@ -125,6 +147,8 @@ private slots:
     void listClearedDuringThePrint();
     void listReplacedDuringThePrint();
     void printConfirmedDuringAPrint();
+    void printStartedDuringAScan();
+    void scanStartedDuringAPrint();
     void windowClosedDuringThePrint();
     void imprimer_data();
     void imprimer();
@@ -347,6 +371,53 @@ void TestReport::listReplacedDuringThePrint()
     for (int i = 2; i <= 50; ++i)
         expected << Row(i).Caption.replace(QLatin1String("ligne"), QLatin1String("autre"));
     QCOMPARE(Names(pdf.words(1)) + Names(pdf.words(2)), expected);
+}
+
+void TestReport::printStartedDuringAScan()
+{
+    // Long enough a listing that it lets waiting events run several times on its way.
+    const int files = 20000;
+    const auto folder = Folder(QStringLiteral("ligne"), files);
+    Fixture fixture(0);
+    const QString path = pdfPath("during-scan.pdf");
+    QStringList listed;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (fixture.list.count() == 0)
+            return;
+        poll.stop();
+        listed = RowCaptions(fixture.list);
+        PrintTo(fixture.report, path);
+    });
+    poll.start(0);
+    QVERIFY(ScanFolder(QFile::encodeName(folder->path()), &fixture.list));
+
+    // The report holds the rows listed when it started, in order; the listing then went on.
+    QVERIFY2(
+        !listed.isEmpty() && listed.size() < files, qPrintable(QString::number(listed.size())));
+    QCOMPARE(Names(PdfFile(path).words()), listed);
+    QCOMPARE(fixture.list.count(), files);
+}
+
+void TestReport::scanStartedDuringAPrint()
+{
+    const auto first = Folder(QStringLiteral("ligne"), 60);
+    const auto second = Folder(QStringLiteral("autre"), 50);
+    Fixture fixture(0);
+    QVERIFY(ScanFolder(QFile::encodeName(first->path()), &fixture.list));
+    // A new listing between the first two rows: the report goes on with its rows from the
+    // second one.
+    QTimer::singleShot(
+        0, [&] { QVERIFY(ScanFolder(QFile::encodeName(second->path()), &fixture.list)); });
+    const QString path = pdfPath("scan-during.pdf");
+    PrintTo(fixture.report, path);
+
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), 2);
+    QStringList expected {QStringLiteral("ligne-001.txt")};
+    for (int i = 2; i <= 50; ++i)
+        expected << QStringLiteral("autre-%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+    QCOMPARE(Names(pdf.words()), expected);
 }
 
 void TestReport::printConfirmedDuringAPrint()

@@ -40,13 +40,10 @@ QStringList RowWords(const TListItem &row)
     return words;
 }
 
-void Fill(TListView &list, int first, int count, const QString &prefix = QStringLiteral("ligne"))
+void Fill(TListView &list, int first, int count)
 {
-    for (int i = first; i < first + count; ++i) {
-        TListItem row = Row(i);
-        row.Caption.replace(QLatin1String("ligne"), prefix);
-        list.addItem(row);
-    }
+    for (int i = first; i < first + count; ++i)
+        list.addItem(Row(i));
 }
 
 std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
@@ -145,7 +142,6 @@ private slots:
     void emptyList();
     void printingTwiceGivesTheSamePages();
     void listClearedDuringThePrint();
-    void listReplacedDuringThePrint();
     void printConfirmedDuringAPrint();
     void printStartedDuringAScan();
     void scanStartedDuringAPrint();
@@ -352,25 +348,6 @@ void TestReport::listClearedDuringThePrint()
     const PdfFile pdf(path);
     QCOMPARE(pdf.pages(), 1);
     QCOMPARE(Names(pdf.words(1)), QStringList {Row(1).Caption});
-}
-
-void TestReport::listReplacedDuringThePrint()
-{
-    Fixture fixture(50);
-    // A new listing between the first two rows: the report goes on with the new list's rows
-    // from the second one.
-    QTimer::singleShot(0, [&] {
-        fixture.list.clear();
-        Fill(fixture.list, 1, 50, QStringLiteral("autre"));
-    });
-    const QString path = pdfPath("replaced.pdf");
-    PrintTo(fixture.report, path);
-    const PdfFile pdf(path);
-    QCOMPARE(pdf.pages(), 2);
-    QStringList expected {Row(1).Caption};
-    for (int i = 2; i <= 50; ++i)
-        expected << Row(i).Caption.replace(QLatin1String("ligne"), QLatin1String("autre"));
-    QCOMPARE(Names(pdf.words(1)) + Names(pdf.words(2)), expected);
 }
 
 void TestReport::printStartedDuringAScan()

@@ -31,6 +31,10 @@ ROWS = 50  # two pages: 45 rows, then 5
 JOB_NAME = " Aperçu avant impression"
 ERROR_BOX = r"^LISTORAMA 1\.5$"
 
+# A printer named in the environment would stand in for the server's default one.
+for variable in ("PRINTER", "LPDEST"):
+    os.environ.pop(variable, None)
+
 CUPSD_CONF = """\
 Listen {socket}
 LogLevel warn

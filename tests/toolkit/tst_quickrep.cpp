@@ -4,6 +4,7 @@
 #include "tqrshape.h"
 #include "tquickrep.h"
 
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,6 +112,7 @@ private slots:
     void pageBreaks_data();
     void pageBreaks();
     void footerStandsAboveTheBottomMargin();
+    void printsOnAnyPagedDevice();
     void events_data();
     void events();
     void waitingEventsRunBetweenRows();
@@ -200,6 +202,28 @@ void TestQuickRep::footerStandsAboveTheBottomMargin()
         QVERIFY2(qAbs(footer->box.top() / PdfFile::PointsPerMm - 272.2) < 0.1,
             qPrintable(QString::number(footer->box.top() / PdfFile::PointsPerMm)));
     }
+}
+
+void TestQuickRep::printsOnAnyPagedDevice()
+{
+    // A PDF writer paints inside its own margins unless told otherwise: the report takes the
+    // whole sheet there too.
+    const QString path = m_dir.filePath(QStringLiteral("writer.pdf"));
+    NumberedReport report(Layout {0, 0, 27.70, 0}, 12);
+    {
+        QPdfWriter writer(path);
+        report.report.Print(writer);
+    }
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), 2);
+    QCOMPARE(RowWords(pdf.words(1)) + RowWords(pdf.words(2)), Numbered(1, 12));
+    // The first row's label stands 10 mm into the band, which starts at the margins.
+    const PdfFile::Word first = pdf.wordBoxes(1).first();
+    QVERIFY2(qAbs(first.box.left() / PdfFile::PointsPerMm - 20) < 0.1
+            && qAbs(first.box.top() / PdfFile::PointsPerMm - 10) < 0.1,
+        qPrintable(QStringLiteral("%1, %2 mm")
+                       .arg(first.box.left() / PdfFile::PointsPerMm)
+                       .arg(first.box.top() / PdfFile::PointsPerMm)));
 }
 
 void TestQuickRep::events_data()

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int DefaultRows = 10000;
 constexpr int ShortRows = 1000;
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 
 const char *const Types[]
     = {"Document PDF", "Texte brut", "Image PNG", "Archive ZIP", "Feuille de calcul"};

@@ -82,6 +82,8 @@ const TListColumn FileListColumns[] = {
 };
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
+const QString PrintQuestion =
+    QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
 const QString CopyQuestion
     = QStringLiteral("Copier la liste vers le presse papiers ?              ");
 // Asked when the file written is not the one the save dialog asked about.
@@ -280,7 +282,13 @@ void TPrincipalForm::Image2Click()
         ListViewToHTML(*ListView1, chosen);
 }
 
-void TPrincipalForm::Image3Click() {}
+void TPrincipalForm::Image3Click()
+{
+    if (EditREPERTOIRE->text().isEmpty())
+        return;
+    if (ConfirmDlg(PrintQuestion) == mrYes)
+        QuickReportRedure->Print();
+}
 
 void TPrincipalForm::Image4Click()
 {

@@ -2,12 +2,201 @@
 
 #include "testatusbar.h"
 #include "tlistview.h"
+#include "tqrband.h"
+#include "tqrlabel.h"
+#include "tqrshape.h"
+
+namespace {
+
+using Form = TQuickReportRedure;
+
+// The sheet, in tenths of a millimetre: A4 portrait with 10 mm margins all round.
+const TQRPage SheetLayout = {QPageSize::A4, QPageLayout::Portrait, 100, 2970, 100, 2100, 100, 100};
+const TQRPrinterSettings JobSettings = {1, false, QPrinter::Auto};
+const QString JobName = QStringLiteral(" Aperçu avant impression");
+
+// Heights in millimetres.
+struct BandLayout
+{
+    TQRBand *Form::*band;
+    const char *name;
+    TQRBandType type;
+    double height;
+};
+
+const BandLayout Bands[] = {
+    {&Form::TitleBand1, "TitleBand1", TQRBandType::rbTitle, 13.49},
+    {&Form::QRBand2, "QRBand2", TQRBandType::rbColumnHeader, 8.47},
+    {&Form::QRBand1, "QRBand1", TQRBandType::rbDetail, 5.29},
+    {&Form::PageFooterBand1, "PageFooterBand1", TQRBandType::rbPageFooter, 14.82},
+};
+
+// Left, top, width and height in millimetres from the band's top-left corner.
+struct ShapeLayout
+{
+    TQRShape *Form::*shape;
+    const char *name;
+    TQRBand *Form::*band;
+    QRectF bounds;
+};
+
+// The two rules are not quite aligned: the lower one starts 0.26 mm further left.
+const ShapeLayout Shapes[] = {
+    {&Form::QRShape2, "QRShape2", &Form::TitleBand1, {9.26, 1.06, 171.71, 0.53}},
+    {&Form::QRShape6, "QRShape6", &Form::TitleBand1, {9.00, 11.64, 171.71, 0.53}},
+};
+
+enum class LabelStyle {
+    Title, // 18 pt, sized to its text and centred on the band, one line, no background
+    ColumnCaption, // 8 pt bold maroon on white, word-wrapped in its box
+    RowText, // 8 pt black, no background, word-wrapped in its box
+};
+
+struct LabelLayout
+{
+    TQRLabel *Form::*label;
+    const char *name;
+    TQRBand *Form::*band;
+    QRectF bounds;
+    const char *caption;
+    LabelStyle style;
+    Qt::Alignment alignment;
+};
+
+// The type and date texts stand 0.53 mm higher than the name and size texts, and the date
+// texts end 0.53 mm short of their caption's right edge. The title's own caption never
+// reaches the paper: the first row request replaces it.
+const LabelLayout Labels[] = {
+    {&Form::QRLabelTITRE, "QRLabelTITRE", &Form::TitleBand1, {0, 3.18, 0, 7.41}, "",
+        LabelStyle::Title, Qt::AlignHCenter},
+    {&Form::QRLabel6, "QRLabel6", &Form::QRBand2, {9.53, 2.65, 61.65, 4.76}, "Fichier",
+        LabelStyle::ColumnCaption, Qt::AlignLeft},
+    {&Form::QRLabel2, "QRLabel2", &Form::QRBand2, {71.97, 2.65, 26.46, 4.76}, "Taille",
+        LabelStyle::ColumnCaption, Qt::AlignRight},
+    {&Form::QRLabel5, "QRLabel5", &Form::QRBand2, {101.60, 2.65, 45.77, 4.76}, "Type",
+        LabelStyle::ColumnCaption, Qt::AlignLeft},
+    {&Form::QRLabel7, "QRLabel7", &Form::QRBand2, {148.17, 2.65, 32.01, 4.76},
+        "Date de modification", LabelStyle::ColumnCaption, Qt::AlignRight},
+    {&Form::QRLabelNOM, "QRLabelNOM", &Form::QRBand1, {9.53, 0.53, 61.65, 4.76}, "",
+        LabelStyle::RowText, Qt::AlignLeft},
+    {&Form::QRLabelTAILLE, "QRLabelTAILLE", &Form::QRBand1, {71.97, 0.53, 26.46, 4.76}, "",
+        LabelStyle::RowText, Qt::AlignRight},
+    {&Form::QRLabelTYPE, "QRLabelTYPE", &Form::QRBand1, {101.60, 0.00, 45.77, 4.76}, "",
+        LabelStyle::RowText, Qt::AlignLeft},
+    {&Form::QRLabelDATE, "QRLabelDATE", &Form::QRBand1, {148.17, 0.00, 31.49, 4.76}, "",
+        LabelStyle::RowText, Qt::AlignRight},
+};
+
+// Set as the original platform printed its reports: no kerning and no ligatures. Qt then
+// skips the shaping of Latin text, where a long report spent most of its time; a script that
+// needs shaping is still shaped.
+QFont ReportFont(int pointSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont font(QStringLiteral("Arial"), pointSize, weight);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+const QColor Maroon(0x80, 0x00, 0x00);
+const QColor Gray(0x80, 0x80, 0x80);
+
+void ApplyStyle(TQRLabel *label, LabelStyle style)
+{
+    switch (style) {
+    case LabelStyle::Title:
+        label->Font = ReportFont(18);
+        label->Transparent = true;
+        label->AutoSize = true;
+        label->AlignToBand = true;
+        break;
+    case LabelStyle::ColumnCaption:
+        label->Font = ReportFont(8, QFont::Bold);
+        label->FontColor = Maroon;
+        label->Color = Qt::white;
+        label->WordWrap = true;
+        break;
+    case LabelStyle::RowText:
+        label->Font = ReportFont(8);
+        label->Transparent = true;
+        label->WordWrap = true;
+        break;
+    }
+}
+
+} // namespace
 
 TQuickReportRedure::TQuickReportRedure(TListView *list, TEStatusBar *status, QObject *parent)
-    : QObject(parent)
+    : TQuickRep(parent)
     , m_list(list)
     , m_status(status)
 {
+    setObjectName(QStringLiteral("QuickReportRedure"));
+    Page = SheetLayout;
+    PrinterSettings = JobSettings;
+    ReportTitle = JobName;
+    createBands();
+    createShapes();
+    createLabels();
+
+    // The report's two events.
+    BeforePrint = [this](TQuickRep *sender, bool &printReport) {
+        QuickRepBeforePrint(sender, printReport);
+    };
+    OnNeedData = [this](TQuickRep *sender, bool &moreData) { QuickRepNeedData(sender, moreData); };
 }
 
-void TQuickReportRedure::Print() {}
+void TQuickReportRedure::createBands()
+{
+    for (const BandLayout &layout : Bands) {
+        auto *band = new TQRBand(layout.type, this);
+        band->setObjectName(QString::fromLatin1(layout.name));
+        band->Height = layout.height;
+        this->*layout.band = band;
+    }
+}
+
+void TQuickReportRedure::createShapes()
+{
+    for (const ShapeLayout &layout : Shapes) {
+        auto *shape = new TQRShape(this->*layout.band);
+        shape->setObjectName(QString::fromLatin1(layout.name));
+        shape->Bounds = layout.bounds;
+        shape->BrushColor = Gray;
+        this->*layout.shape = shape;
+    }
+}
+
+void TQuickReportRedure::createLabels()
+{
+    for (const LabelLayout &layout : Labels) {
+        auto *label = new TQRLabel(this->*layout.band);
+        label->setObjectName(QString::fromLatin1(layout.name));
+        label->Bounds = layout.bounds;
+        label->Caption = QString::fromUtf8(layout.caption);
+        label->Alignment = layout.alignment;
+        ApplyStyle(label, layout.style);
+        this->*layout.label = label;
+    }
+}
+
+void TQuickReportRedure::QuickRepBeforePrint(TQuickRep *, bool &)
+{
+    RowIndex = 0;
+}
+
+void TQuickReportRedure::QuickRepNeedData(TQuickRep *, bool &MoreData)
+{
+    // The list is read now, not when the print began: a command run between two rows may
+    // have cleared it or a new scan replaced it.
+    MoreData = RowIndex < m_list->count();
+    if (!MoreData)
+        return;
+    QRLabelTITRE->Caption = m_status->Caption();
+    const TListItem &row = m_list->item(RowIndex);
+    QRLabelNOM->Caption = row.Caption;
+    QRLabelTAILLE->Caption = row.SubItems.value(0);
+    QRLabelTYPE->Caption = row.SubItems.value(1);
+    QRLabelDATE->Caption = row.SubItems.value(2);
+    ++RowIndex;
+}

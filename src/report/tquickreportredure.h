@@ -1,21 +1,49 @@
 #pragma once
 
-#include <QObject>
+#include "tquickrep.h"
 
-class TListView;
 class TEStatusBar;
+class TListView;
+class TQRBand;
+class TQRLabel;
+class TQRShape;
 
-// The printed file list report: fed one row at a time from the file list, titled by the
-// status text.
-class TQuickReportRedure : public QObject
+// The printed file list: a title repeating the status text between two grey rules, the
+// column captions on every page and one line per row of the file list, each row read from
+// the list at the moment the report asks for it.
+class TQuickReportRedure : public TQuickRep
 {
     Q_OBJECT
 public:
     TQuickReportRedure(TListView *list, TEStatusBar *status, QObject *parent = nullptr);
 
-    void Print();
+    TQRBand *TitleBand1;
+    TQRShape *QRShape2;
+    TQRLabel *QRLabelTITRE;
+    TQRShape *QRShape6;
+    TQRBand *QRBand2;
+    TQRLabel *QRLabel6;
+    TQRLabel *QRLabel2;
+    TQRLabel *QRLabel5;
+    TQRLabel *QRLabel7;
+    TQRBand *QRBand1;
+    TQRLabel *QRLabelNOM;
+    TQRLabel *QRLabelTAILLE;
+    TQRLabel *QRLabelTYPE;
+    TQRLabel *QRLabelDATE;
+    TQRBand *PageFooterBand1;
+
+    // Starts every print from the list's first row.
+    void QuickRepBeforePrint(TQuickRep *sender, bool &PrintReport);
+    // Feeds the next row of the list, and the status text as the title, while there is one.
+    void QuickRepNeedData(TQuickRep *sender, bool &MoreData);
 
 private:
+    void createBands();
+    void createShapes();
+    void createLabels();
+
     TListView *m_list;
     TEStatusBar *m_status;
+    int RowIndex = 0;
 };

@@ -20,6 +20,8 @@ TOOLBAR = {
 }
 MAIN_CAPTION = r"^ LISTORAMA \( Version 1\.5 , "  # xdotool takes a regular expression
 TREE_ORIGIN = (8, 62)
+TREE_ROW_HEIGHT = 18  # 16-pixel icons and the 8-point font, with the style's margins
+HOME_ROW = 1  # "Dossier personnel", under "Ordinateur"
 
 
 class Timeout(AssertionError):
@@ -201,6 +203,10 @@ class Desktop:
         """Double-clicks the tree's row of that index (0 = the root "Ordinateur")."""
         x, y = TREE_ORIGIN
         self.click_client(x + 60, y + 2 + row * row_height + row_height // 2, repeat=2)
+
+    def list_home(self):
+        """Lists the home folder, as a double click on "Dossier personnel" does."""
+        self.double_click_tree_row(HOME_ROW, TREE_ROW_HEIGHT)
 
     def close_window(self, window):
         """Asks a window to close as its close box would: WM_DELETE_WINDOW from a client."""

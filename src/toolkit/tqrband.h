@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+class QPainter;
+class QRectF;
+class QTransform;
+class TQuickRep;
+
+// Where a band is printed in a report.
+enum class TQRBandType {
+    rbTitle, // once, at the top of the first page
+    rbColumnHeader, // under the title, and at the top of every later page
+    rbDetail, // once per row of data
+    rbPageFooter, // at the bottom of every page
+};
+
+// A strip of a report as wide as the printable width, holding its controls as children.
+class TQRBand : public QObject
+{
+    Q_OBJECT
+public:
+    TQRBand(TQRBandType type, TQuickRep *report);
+
+    TQRBandType BandType;
+    // In millimetres.
+    double Height = 0;
+
+    // The height by which the position on the page advances: whole tenths of a millimetre.
+    int heightTenths() const;
+
+    // Draws the band's controls for a band that stands at bandMm on the sheet.
+    void print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const;
+};

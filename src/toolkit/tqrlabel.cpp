@@ -1,0 +1,142 @@
+#include "tqrlabel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace {
+
+bool BreaksAfter(QChar c)
+{
+    return c == u' ' || c == u'-';
+}
+
+QStringView WithoutTrailingBlanks(QStringView text)
+{
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    return text;
+}
+
+// The width of text[start, end) as it is shown on a line: its trailing blanks take no room.
+qreal ShownWidth(const QString &text, qsizetype start, qsizetype end, const QFontMetricsF &metrics)
+{
+    return metrics.horizontalAdvance(
+        WithoutTrailingBlanks(QStringView(text).mid(start, end - start)).toString());
+}
+
+// Where a word wider than the width is cut: after as many whole characters as fit, at
+// least one, so that every line moves on.
+qsizetype CutInsideWord(
+    const QString &text, qsizetype start, const QFontMetricsF &metrics, qreal width)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(start);
+    qsizetype end = characters.toNextBoundary();
+    for (qsizetype next = characters.toNextBoundary();
+         next != -1 && ShownWidth(text, start, next, metrics) <= width;
+         next = characters.toNextBoundary())
+        end = next;
+    return end;
+}
+
+// The end of a line that starts at start and does not fit whole into the width.
+qsizetype BrokenLineEnd(
+    const QString &text, qsizetype start, const QFontMetricsF &metrics, qreal width)
+{
+    // The shown width only grows from one break to the next, so the first that does not
+    // fit ends the search.
+    qsizetype end = -1;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        if (!BreaksAfter(text.at(i)))
+            continue;
+        if (ShownWidth(text, start, i + 1, metrics) > width)
+            break;
+        if (!WithoutTrailingBlanks(QStringView(text).mid(start, i + 1 - start)).isEmpty())
+            end = i + 1;
+    }
+    return end != -1 ? end : CutInsideWord(text, start, metrics, width);
+}
+
+// Qt leaves a combining accent beside its letter when it does not shape a text: a text with
+// one is shaped, whatever its font prefers.
+QFont FontFor(const QString &text, const QFont &font)
+{
+    if (!(font.styleStrategy() & QFont::PreferNoShaping)
+        || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isMark(); }))
+        return font;
+    QFont shaped(font);
+    shaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    return shaped;
+}
+
+qreal AlignedLeft(const QRectF &area, qreal width, Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return area.right() - width;
+    if (alignment & Qt::AlignHCenter)
+        return area.left() + (area.width() - width) / 2;
+    return area.left();
+}
+
+} // namespace
+
+QVector<TQRTextLine> WrappedLines(
+    const QString &text, const QFontMetricsF &metrics, qreal width, int maxLines)
+{
+    QVector<TQRTextLine> lines;
+    qsizetype start = 0;
+    while (start < text.size() && lines.size() < maxLines) {
+        // Most texts fit whole: one measure gives both the answer and the line's width.
+        qsizetype end = text.size();
+        qreal shown = ShownWidth(text, start, end, metrics);
+        if (shown > width) {
+            end = BrokenLineEnd(text, start, metrics, width);
+            shown = ShownWidth(text, start, end, metrics);
+        }
+        lines.append(
+            {WithoutTrailingBlanks(QStringView(text).mid(start, end - start)).toString(), shown});
+        start = end;
+        while (start < text.size() && text.at(start) == u' ')
+            ++start;
+    }
+    return lines;
+}
+
+TQRLabel::TQRLabel(TQRBand *band)
+    : TQRPrintable(band)
+{
+}
+
+void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const
+{
+    // Rows of a report share their fonts: the painter keeps its font, already resolved for
+    // the device, when it is the same.
+    const QFont font = FontFor(Caption, Font);
+    if (painter.font() != font)
+        painter.setFont(font);
+    const QFontMetricsF metrics(painter.font());
+    QRectF box = toDevice.mapRect(Bounds.translated(bandMm.topLeft()));
+    if (AutoSize)
+        box.setWidth(metrics.horizontalAdvance(Caption));
+    if (AlignToBand)
+        box.moveLeft(AlignedLeft(toDevice.mapRect(bandMm), box.width(), Alignment));
+    if (!Transparent)
+        painter.fillRect(box, Color);
+
+    // A fixed box shows the lines that fit its height; the first one always shows.
+    const int lineCount = qMax(1, int(box.height() / metrics.lineSpacing()));
+    const QVector<TQRTextLine> lines = WordWrap
+        ? WrappedLines(Caption, metrics, box.width(), lineCount)
+        : QVector<TQRTextLine> {{Caption, metrics.horizontalAdvance(Caption)}};
+    if (painter.pen() != QPen(FontColor))
+        painter.setPen(FontColor);
+    qreal baseline = box.top() + metrics.ascent();
+    for (const TQRTextLine &line : lines) {
+        painter.drawText(QPointF(AlignedLeft(box, line.Width, Alignment), baseline), line.Text);
+        baseline += metrics.lineSpacing();
+    }
+}

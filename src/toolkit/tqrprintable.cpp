@@ -1,0 +1,8 @@
+#include "tqrprintable.h"
+
+#include "tqrband.h"
+
+TQRPrintable::TQRPrintable(TQRBand *band)
+    : QObject(band)
+{
+}

@@ -1,0 +1,302 @@
+"""The real program prints on a real CUPS server: a scheduler of the test's own, with a
+cups-pdf queue, driven from "Imprimer" on a real X server.
+
+The scheduler keeps its configuration, spool, logs and socket in a temporary folder and
+listens on no network port, so a CUPS server of the machine is neither seen nor touched.
+cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
+the scenario removes what it wrote there.
+"""
+
+import glob
+import grp
+import os
+import pwd
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+from harness import Desktop, wait_for
+
+PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
+# Built beside the program: shows the program's error box for a message and saves its picture.
+RENDERER = os.path.join(os.path.dirname(os.path.abspath(PROGRAM)), "render_errorbox")
+
+QUEUE = "ListoramaPDF"
+PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
+CUPSD = "/usr/sbin/cupsd"
+ROWS = 50  # two pages: 45 rows, then 5
+JOB_NAME = " Aperçu avant impression"
+ERROR_BOX = r"^LISTORAMA 1\.5$"
+
+# A printer named in the environment would stand in for the server's default one.
+for variable in ("PRINTER", "LPDEST"):
+    os.environ.pop(variable, None)
+
+CUPSD_CONF = """\
+Listen {socket}
+LogLevel warn
+Browsing Off
+BrowseLocalProtocols none
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+"""
+
+CUPS_FILES_CONF = """\
+ServerRoot {root}/conf
+RequestRoot {root}/spool
+CacheDir {root}/cache
+StateDir {root}/state
+TempDir {root}/tmp
+ErrorLog {root}/log/error_log
+AccessLog {root}/log/access_log
+PageLog {root}/log/page_log
+"""
+
+GET_JOBS = """\
+{
+    NAME "jobs"
+    OPERATION Get-Jobs
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR language attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR keyword which-jobs all
+    ATTR keyword requested-attributes job-id
+    STATUS successful-ok
+}
+"""
+
+GET_JOB_ATTRIBUTES = """\
+{
+    NAME "job"
+    OPERATION Get-Job-Attributes
+    GROUP operation-attributes-tag
+    ATTR charset attributes-charset utf-8
+    ATTR language attributes-natural-language en
+    ATTR uri printer-uri $uri
+    ATTR integer job-id $job
+    ATTR keyword requested-attributes all
+    STATUS successful-ok
+}
+"""
+
+
+def missing_tools():
+    tools = [CUPSD, "lpadmin", "cupsreject", "ipptool", "pdfinfo", PPD,
+             "/usr/lib/cups/backend/cups-pdf"]
+    return [tool for tool in tools if not (os.path.exists(tool) or shutil.which(tool))]
+
+
+class PrintServer:
+    """A private CUPS scheduler; use as a context manager."""
+
+    def __init__(self):
+        self.root = None
+        self.socket = None
+        self.process = None
+        # cups-pdf writes into the owner's home folder, and logs under /var/log/cups.
+        self.output_dir = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
+        self.log = f"/var/log/cups/cups-pdf-{QUEUE}_log"
+        self.had_output_dir = os.path.isdir(self.output_dir)
+        self.had_log = os.path.exists(self.log)
+        self.outputs_before = set(glob.glob(os.path.join(self.output_dir, "*")))
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="listorama-cups-")
+        self.socket = os.path.join(self.root, "cups.sock")
+        try:
+            self.start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def start(self):
+        # Filters run as the lp user: they must reach the spool and write their scratch files.
+        os.chmod(self.root, 0o755)
+        for folder in ("conf", "spool", "cache", "state", "log", "tmp"):
+            os.makedirs(os.path.join(self.root, folder))
+        scratch = os.path.join(self.root, "tmp")
+        os.chown(scratch, 0, grp.getgrnam("lp").gr_gid)
+        os.chmod(scratch, 0o1770)
+        with open(os.path.join(self.root, "conf", "cupsd.conf"), "w") as conf:
+            conf.write(CUPSD_CONF.format(socket=self.socket))
+        with open(os.path.join(self.root, "conf", "cups-files.conf"), "w") as conf:
+            conf.write(CUPS_FILES_CONF.format(root=self.root))
+        self.process = subprocess.Popen(
+            [CUPSD, "-f", "-c", os.path.join(self.root, "conf", "cupsd.conf"),
+             "-s", os.path.join(self.root, "conf", "cups-files.conf")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.process.poll() is not None
+                 or self.run("lpstat", "-r", check=False).returncode == 0,
+                 what="the CUPS scheduler")
+        if self.process.poll() is not None:
+            raise RuntimeError("cupsd did not start: " + self.error_log())
+
+    def __exit__(self, *exc):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        for path in set(glob.glob(os.path.join(self.output_dir, "*"))) - self.outputs_before:
+            os.remove(path)
+        if not self.had_output_dir and os.path.isdir(self.output_dir):
+            os.rmdir(self.output_dir)
+        if not self.had_log and os.path.exists(self.log):
+            os.remove(self.log)
+        shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def env(self):
+        return {"CUPS_SERVER": self.socket}
+
+    def error_log(self):
+        path = os.path.join(self.root, "log", "error_log")
+        return open(path).read() if os.path.exists(path) else ""
+
+    def run(self, *command, check=True):
+        env = dict(os.environ, **self.env())
+        done = subprocess.run(list(command), env=env, capture_output=True, text=True,
+                              timeout=60)
+        if check and done.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed: {done.stderr.strip()}")
+        return done
+
+    # -- queue ------------------------------------------------------------------------
+    def add_queue(self):
+        # Label=1 starts each output file's name with its job's number.
+        self.run("lpadmin", "-p", QUEUE, "-v", "cups-pdf:/", "-P", PPD, "-E", "-o", "Label=1")
+
+    def make_default(self):
+        self.run("lpadmin", "-d", QUEUE)
+
+    def reject_jobs(self, reject=True):
+        self.run("cupsreject" if reject else "cupsaccept", QUEUE)
+
+    # -- jobs -------------------------------------------------------------------------
+    def ipp(self, test, **variables):
+        uri = "ipp://" + urllib.parse.quote(self.socket, safe="") + "/printers/" + QUEUE
+        script = os.path.join(self.root, "request.test")
+        with open(script, "w") as out:
+            out.write(test)
+        arguments = [item for name, value in variables.items() for item in ("-d", f"{name}={value}")]
+        done = self.run("ipptool", "-tv", *arguments, uri, script)
+        attributes = {}
+        for line in done.stdout.splitlines():
+            name, _, value = line.strip().partition(" = ")
+            if value and " (" in name:
+                attributes.setdefault(name.split(" (")[0], []).append(value)
+        return attributes
+
+    def jobs(self):
+        return [int(job) for job in self.ipp(GET_JOBS).get("job-id", [])]
+
+    def job(self, job):
+        """The job's attributes, each as the first value ipptool shows."""
+        attributes = self.ipp(GET_JOB_ATTRIBUTES, job=job)
+        return {name: values[0] for name, values in attributes.items()}
+
+    def wait_done(self, job, timeout=60.0):
+        finished = ("completed", "aborted", "canceled")
+        return wait_for(lambda: self.job(job)["job-state"] in finished and self.job(job),
+                        timeout, f"job {job} to end")
+
+    def output(self, job):
+        files = glob.glob(os.path.join(self.output_dir, f"job_{job}-*.pdf"))
+        return files[0] if len(files) == 1 else None
+
+
+def pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))
+
+
+@unittest.skipIf(os.geteuid() != 0, "the CUPS scheduler and cups-pdf need root")
+@unittest.skipIf(missing_tools(), f"missing: {' '.join(missing_tools())}")
+class Imprimer(unittest.TestCase):
+    def setUp(self):
+        self.pictures = tempfile.mkdtemp(prefix="listorama-print-")
+        self.addCleanup(shutil.rmtree, self.pictures, ignore_errors=True)
+
+    def shows_error(self, desktop, message):
+        """Confirms "Imprimer"; answers whether the error box that follows shows the message
+        (as a picture of the program's own box for it), then closes the box."""
+        expected = os.path.join(self.pictures, "expected.png")
+        subprocess.run([RENDERER, message, expected], env=desktop.env(), check=True, timeout=60)
+        desktop.click_toolbar("Imprimer")
+        desktop.wait_window("^Confirmation$")
+        desktop.key("Return")
+        box = desktop.wait_window(ERROR_BOX)
+        seen = os.path.join(self.pictures, "seen.png")
+
+        def same():
+            desktop.screenshot(seen, box)
+            # compare answers 0 when no pixel differs.
+            return subprocess.run(["compare", "-metric", "AE", seen, expected, "null:"],
+                                  capture_output=True).returncode == 0
+        try:
+            return wait_for(same, timeout=10, what="the error box")
+        except AssertionError:
+            return False
+        finally:
+            desktop.key("Return")
+            desktop.wait_no_window(ERROR_BOX)
+
+    def test_print_server_as_the_user_sets_it_up(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            for i in range(ROWS):
+                with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
+                    out.write("x" * i)
+            desktop.start()
+            desktop.list_home()
+
+            # No printer at all, then a printer that is not the default: the user is told.
+            self.assertTrue(self.shows_error(desktop, "Aucune imprimante n'est installée."))
+            server.add_queue()
+            self.assertTrue(self.shows_error(desktop, "Aucune imprimante par défaut n'est définie."))
+
+            # The default printer refuses jobs: CUPS's refusal reaches the error box.
+            server.make_default()
+            server.reject_jobs()
+            self.assertTrue(self.shows_error(
+                desktop, f"L'impression sur « {QUEUE} » a échoué : "
+                         f"Destination \"{QUEUE}\" is not accepting jobs."))
+            server.reject_jobs(False)
+
+            desktop.click_toolbar("Imprimer")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            desktop.wait_no_window("^Confirmation$")
+            job = wait_for(lambda: server.jobs(), what="the print job")[-1]
+            attributes = server.wait_done(job)
+            self.assertEqual(attributes["job-state"], "completed", server.error_log())
+            self.assertEqual(attributes["job-name"], JOB_NAME)
+            self.assertEqual(attributes["sides"], "one-sided")
+            self.assertEqual(attributes["media"], "A4")
+            self.assertEqual(pages(server.output(job)), 2)
+            self.assertEqual(len(server.jobs()), 1)
+            self.assertTrue(desktop.running())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,504 @@
+#include "pdffile.h"
+#include "tqrband.h"
+#include "tqrlabel.h"
+#include "tqrshape.h"
+#include "tquickrep.h"
+
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Heights of the bands in millimetres; 0 leaves the band out.
+struct Layout
+{
+    double title = 0;
+    double header = 0;
+    double detail = 0;
+    double footer = 0;
+};
+
+std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
+
+// A report of numbered rows "ligne1", "ligne2" ... with a word in each other band, that
+// records the engine's calls.
+class NumberedReport
+{
+public:
+    NumberedReport(const Layout &layout, int rows)
+        : m_rows(rows)
+    {
+        report.Page = {QPageSize::A4, QPageLayout::Portrait, 100, 2970, 100, 2100, 100, 100};
+        addBand(TQRBandType::rbTitle, layout.title, QStringLiteral("titre"));
+        addBand(TQRBandType::rbColumnHeader, layout.header, QStringLiteral("entête"));
+        rowLabel = addBand(TQRBandType::rbDetail, layout.detail, QString());
+        addBand(TQRBandType::rbPageFooter, layout.footer, QStringLiteral("pied"));
+        report.BeforePrint = [this](TQuickRep *, bool &printReport) {
+            events << QStringLiteral("BeforePrint");
+            fed = 0;
+            printReport = !cancel;
+        };
+        report.OnNeedData = [this](TQuickRep *, bool &moreData) {
+            events << QStringLiteral("NeedData");
+            if (fed == failAt)
+                throw std::runtime_error("panne");
+            moreData = fed < m_rows;
+            if (moreData)
+                rowLabel->Caption = QStringLiteral("ligne%1").arg(++fed);
+        };
+    }
+
+    void printTo(const QString &path)
+    {
+        const auto printer = PdfPrinter(path);
+        report.Print(*printer);
+    }
+
+    TQuickRep report;
+    TQRLabel *rowLabel = nullptr;
+    QStringList events;
+    int fed = 0;
+    bool cancel = false;
+    int failAt = -1;
+
+private:
+    TQRLabel *addBand(TQRBandType type, double height, const QString &word)
+    {
+        if (height <= 0)
+            return nullptr;
+        auto *band = new TQRBand(type, &report);
+        band->Height = height;
+        auto *label = new TQRLabel(band);
+        label->Bounds = QRectF(10, 0, 60, qMin(height, 5.0));
+        label->Font = QFont(QStringLiteral("Arial"), 10);
+        label->Caption = word;
+        return label;
+    }
+
+    int m_rows;
+};
+
+QStringList RowWords(const QStringList &words)
+{
+    return words.filter(QRegularExpression(QStringLiteral("^ligne\\d+$")));
+}
+
+QStringList Numbered(int first, int last)
+{
+    QStringList rows;
+    for (int i = first; i <= last; ++i)
+        rows << QStringLiteral("ligne%1").arg(i);
+    return rows;
+}
+
+} // namespace
+
+class TestQuickRep : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pageBreaks_data();
+    void pageBreaks();
+    void footerStandsAboveTheBottomMargin();
+    void printsOnAnyPagedDevice();
+    void events_data();
+    void events();
+    void waitingEventsRunBetweenRows();
+    void secondPrintDuringAPrintDoesNothing();
+    void jobThatCannotStart();
+    void errorInTheMiddleKeepsThePagesProduced();
+    void noPrinterInstalled();
+    void labelPlacement_data();
+    void labelPlacement();
+    void wordWrapPrintsTheLinesThatFit();
+    void labelBackground_data();
+    void combiningAccentOverItsLetter();
+    void labelBackground();
+    void wrappedLines_data();
+    void wrappedLines();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestQuickRep::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // No print server: the tests never reach a real printer, whatever this machine has.
+    qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+}
+
+void TestQuickRep::pageBreaks_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QVector<int>>("rowsPerPage");
+    // From the top margin (10 mm) to the bottom margin (287 mm) there are 277 mm.
+    QTest::newRow("a band that fills the space left stays on the page")
+        << Layout {0, 0, 27.70, 0} << 20 << QVector<int> {10, 10};
+    // 27.74 mm counts 277 tenths; in exact millimetres the tenth row would not fit.
+    QTest::newRow("heights count in whole tenths")
+        << Layout {0, 0, 27.74, 0} << 20 << QVector<int> {10, 10};
+    QTest::newRow("one tenth more sends the last row over")
+        << Layout {0, 0, 27.76, 0} << 20 << QVector<int> {9, 9, 2};
+    QTest::newRow("the footer's strip is kept free")
+        << Layout {0, 0, 27.70, 27.70} << 20 << QVector<int> {9, 9, 2};
+    // Page 1: 10 mm title and 10 mm header leave 257 mm, 12 rows of 20 mm; later pages
+    // lose only the header: 13 rows.
+    QTest::newRow("title on the first page, header on every page")
+        << Layout {10, 10, 20, 0} << 40 << QVector<int> {12, 13, 13, 2};
+    QTest::newRow("one row") << Layout {10, 10, 20, 10} << 1 << QVector<int> {1};
+}
+
+void TestQuickRep::pageBreaks()
+{
+    QFETCH(Layout, layout);
+    QFETCH(int, rows);
+    QFETCH(QVector<int>, rowsPerPage);
+    const QString path = m_dir.filePath(QStringLiteral("breaks.pdf"));
+    NumberedReport report(layout, rows);
+    report.printTo(path);
+
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), rowsPerPage.size());
+    QStringList printed;
+    for (int page = 1; page <= rowsPerPage.size(); ++page) {
+        const QStringList words = pdf.words(page);
+        QCOMPARE(RowWords(words).size(), rowsPerPage.at(page - 1));
+        printed += RowWords(words);
+        QCOMPARE(words.contains(QStringLiteral("titre")), layout.title > 0 && page == 1);
+        QCOMPARE(words.contains(QStringLiteral("entête")), layout.header > 0);
+        QCOMPARE(words.contains(QStringLiteral("pied")), layout.footer > 0);
+    }
+    QCOMPARE(printed, Numbered(1, rows));
+}
+
+void TestQuickRep::footerStandsAboveTheBottomMargin()
+{
+    const QString path = m_dir.filePath(QStringLiteral("footer.pdf"));
+    NumberedReport report(Layout {0, 0, 20, 14.82}, 20);
+    report.printTo(path);
+
+    // 297 mm less the 10 mm margin less the footer's 148 tenths: 272.2 mm on every page.
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), 2);
+    for (int page = 1; page <= 2; ++page) {
+        const QVector<PdfFile::Word> words = pdf.wordBoxes(page);
+        const auto footer = std::find_if(words.begin(), words.end(),
+            [](const PdfFile::Word &w) { return w.text == QLatin1String("pied"); });
+        QVERIFY(footer != words.end());
+        QVERIFY2(qAbs(footer->box.top() / PdfFile::PointsPerMm - 272.2) < 0.1,
+            qPrintable(QString::number(footer->box.top() / PdfFile::PointsPerMm)));
+    }
+}
+
+void TestQuickRep::printsOnAnyPagedDevice()
+{
+    // A PDF writer paints inside its own margins unless told otherwise: the report takes the
+    // whole sheet there too.
+    const QString path = m_dir.filePath(QStringLiteral("writer.pdf"));
+    NumberedReport report(Layout {0, 0, 27.70, 0}, 12);
+    {
+        QPdfWriter writer(path);
+        report.report.Print(writer);
+    }
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), 2);
+    QCOMPARE(RowWords(pdf.words(1)) + RowWords(pdf.words(2)), Numbered(1, 12));
+    // The first row's label stands 10 mm into the band, which starts at the margins.
+    const PdfFile::Word first = pdf.wordBoxes(1).first();
+    QVERIFY2(qAbs(first.box.left() / PdfFile::PointsPerMm - 20) < 0.1
+            && qAbs(first.box.top() / PdfFile::PointsPerMm - 10) < 0.1,
+        qPrintable(QStringLiteral("%1, %2 mm")
+                       .arg(first.box.left() / PdfFile::PointsPerMm)
+                       .arg(first.box.top() / PdfFile::PointsPerMm)));
+}
+
+void TestQuickRep::events_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("printed");
+    const QString before = QStringLiteral("BeforePrint");
+    const QString need = QStringLiteral("NeedData");
+    QTest::newRow("no row: no job") << 0 << false << QStringList {before, need} << false;
+    QTest::newRow("cancelled before the first row") << 3 << true << QStringList {before} << false;
+    QTest::newRow("one request per row and one more")
+        << 2 << false << QStringList {before, need, need, need} << true;
+}
+
+void TestQuickRep::events()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, cancel);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, printed);
+    const QString path = m_dir.filePath(QStringLiteral("events.pdf"));
+    QFile::remove(path);
+    NumberedReport report(Layout {10, 10, 10, 10}, rows);
+    report.cancel = cancel;
+    report.printTo(path);
+    QCOMPARE(report.events, calls);
+    QCOMPARE(PdfFile(path).exists(), printed);
+    QVERIFY(!report.report.isPrinting());
+}
+
+void TestQuickRep::waitingEventsRunBetweenRows()
+{
+    NumberedReport report(Layout {0, 0, 10, 0}, 5);
+    int fedWhenRun = -1;
+    QTimer::singleShot(0, [&] { fedWhenRun = report.fed; });
+    report.printTo(m_dir.filePath(QStringLiteral("events-run.pdf")));
+    // The first row is fed before anything is printed; the event runs right after it.
+    QCOMPARE(fedWhenRun, 1);
+}
+
+void TestQuickRep::secondPrintDuringAPrintDoesNothing()
+{
+    const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+    NumberedReport report(Layout {0, 0, 27.70, 0}, 12);
+    QTimer::singleShot(0, [&] {
+        QVERIFY(report.report.isPrinting());
+        report.printTo(second);
+    });
+    report.printTo(first);
+    QCOMPARE(report.events.count(QStringLiteral("BeforePrint")), 1);
+    QVERIFY(!PdfFile(second).exists());
+    const PdfFile pdf(first);
+    QCOMPARE(pdf.pages(), 2);
+    QCOMPARE(RowWords(pdf.words(1)) + RowWords(pdf.words(2)), Numbered(1, 12));
+}
+
+void TestQuickRep::jobThatCannotStart()
+{
+    QFile file(m_dir.filePath(QStringLiteral("plain-file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A folder that is a regular file: the PDF cannot be created, even by root.
+    const QString path = file.fileName() + QStringLiteral("/report.pdf");
+    NumberedReport report(Layout {0, 0, 10, 0}, 3);
+    try {
+        report.printTo(path);
+        QFAIL("the print did not fail");
+    } catch (const std::runtime_error &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+            QStringLiteral("L'impression sur « %1 » n'a pas pu commencer.").arg(path));
+    }
+    // The job is opened only once there is a row to print.
+    QCOMPARE(
+        report.events, (QStringList {QStringLiteral("BeforePrint"), QStringLiteral("NeedData")}));
+    QVERIFY(!report.report.isPrinting());
+}
+
+void TestQuickRep::errorInTheMiddleKeepsThePagesProduced()
+{
+    const QString path = m_dir.filePath(QStringLiteral("broken.pdf"));
+    NumberedReport report(Layout {0, 0, 27.70, 0}, 30);
+    report.failAt = 14;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, report.printTo(path));
+    const PdfFile pdf(path);
+    QCOMPARE(pdf.pages(), 2);
+    QCOMPARE(RowWords(pdf.words(1)) + RowWords(pdf.words(2)), Numbered(1, 14));
+    QVERIFY(!report.report.isPrinting());
+}
+
+void TestQuickRep::noPrinterInstalled()
+{
+    NumberedReport report(Layout {0, 0, 10, 0}, 3);
+    try {
+        report.report.Print();
+        QFAIL("the print did not fail");
+    } catch (const std::runtime_error &error) {
+        QCOMPARE(
+            QString::fromUtf8(error.what()), QStringLiteral("Aucune imprimante n'est installée."));
+    }
+    QVERIFY(report.events.isEmpty());
+}
+
+void TestQuickRep::labelPlacement_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("alignToBand");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    // The band starts at the 10 mm margin; the label's box spans 40 to 100 mm of it.
+    QTest::newRow("left") << int(Qt::AlignLeft) << false << 50.0 << -1.0;
+    QTest::newRow("right") << int(Qt::AlignRight) << false << -1.0 << 110.0;
+    QTest::newRow("centred in its box") << int(Qt::AlignHCenter) << false << -1.0 << -1.0;
+    QTest::newRow("centred on the band") << int(Qt::AlignHCenter) << true << -1.0 << -1.0;
+}
+
+void TestQuickRep::labelPlacement()
+{
+    QFETCH(int, alignment);
+    QFETCH(bool, alignToBand);
+    QFETCH(double, left);
+    QFETCH(double, right);
+    NumberedReport report(Layout {0, 0, 10, 0}, 1);
+    report.rowLabel->Bounds = QRectF(40, 2, 60, 5);
+    report.rowLabel->Alignment = Qt::Alignment(alignment);
+    report.rowLabel->AlignToBand = alignToBand;
+    report.rowLabel->AutoSize = alignToBand;
+    const QString path = m_dir.filePath(QStringLiteral("placement.pdf"));
+    report.printTo(path);
+
+    const QVector<PdfFile::Word> words = PdfFile(path).wordBoxes(1);
+    QCOMPARE(words.size(), 1);
+    const QRectF box(words.first().box.topLeft() / PdfFile::PointsPerMm,
+        words.first().box.bottomRight() / PdfFile::PointsPerMm);
+    const double centre = alignToBand ? 105 : 80; // the band's middle, or the box's
+    const auto near = [](double a, double b) { return qAbs(a - b) < 0.05; };
+    QVERIFY2(left < 0 || near(box.left(), left), qPrintable(QString::number(box.left())));
+    QVERIFY2(right < 0 || near(box.right(), right), qPrintable(QString::number(box.right())));
+    if (alignment == Qt::AlignHCenter)
+        QVERIFY2(near(box.center().x(), centre), qPrintable(QString::number(box.center().x())));
+    // Text stands at the top of its box: the band's top is the 10 mm margin.
+    QVERIFY2(near(box.top(), 12), qPrintable(QString::number(box.top())));
+}
+
+void TestQuickRep::wordWrapPrintsTheLinesThatFit()
+{
+    // 10 points are about 4 mm a line: a box 9 mm high holds two of them, and each word
+    // takes a line of its own in a box 10 mm wide.
+    NumberedReport report(Layout {0, 0, 20, 0}, 1);
+    report.report.OnNeedData = [&](TQuickRep *, bool &moreData) {
+        moreData = report.fed++ == 0;
+        report.rowLabel->Caption = QStringLiteral("un deux trois quatre");
+    };
+    report.rowLabel->WordWrap = true;
+    report.rowLabel->Bounds = QRectF(0, 0, 10, 9);
+    const QString path = m_dir.filePath(QStringLiteral("wrap.pdf"));
+    report.printTo(path);
+
+    const QVector<PdfFile::Word> words = PdfFile(path).wordBoxes(1);
+    QCOMPARE(PdfFile(path).words(1), (QStringList {QStringLiteral("un"), QStringLiteral("deux")}));
+    QVERIFY(words.at(1).box.top() > words.at(0).box.bottom() - 1);
+}
+
+void TestQuickRep::labelBackground_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QColor>("seen");
+    QTest::newRow("white behind the text") << false << QColor(Qt::white);
+    QTest::newRow("no background") << true << QColor(0x80, 0x80, 0x80);
+}
+
+void TestQuickRep::labelBackground()
+{
+    QFETCH(bool, transparent);
+    QFETCH(QColor, seen);
+    // A grey rectangle across the band, and an empty label over part of it.
+    NumberedReport report(Layout {0, 0, 20, 0}, 1);
+    auto *band = qobject_cast<TQRBand *>(report.rowLabel->parent());
+    auto *shape = new TQRShape(band);
+    shape->Bounds = QRectF(0, 0, 100, 20);
+    shape->BrushColor = QColor(0x80, 0x80, 0x80);
+    auto *label = new TQRLabel(band);
+    label->Bounds = QRectF(40, 5, 20, 10);
+    label->Transparent = transparent;
+    const QString path = m_dir.filePath(QStringLiteral("background.pdf"));
+    report.printTo(path);
+
+    // 254 dots an inch: ten pixels a millimetre; the band starts at 10 mm, 10 mm.
+    const QImage page = PdfFile(path).render(1, 254);
+    QCOMPARE(page.pixelColor(600, 200), seen); // inside the label
+    QCOMPARE(page.pixelColor(300, 200), QColor(0x80, 0x80, 0x80)); // beside it
+}
+
+void TestQuickRep::combiningAccentOverItsLetter()
+{
+    // The same letter, precomposed then as a letter and a combining accent, in a font that
+    // prefers no shaping: both print the same width of ink.
+    QVector<double> widths;
+    for (const QString &text : {QStringLiteral("\u00e9"), QStringLiteral("e\u0301")}) {
+        NumberedReport report(Layout {0, 0, 30, 0}, 1);
+        report.rowLabel->Font = QFont(QStringLiteral("Arial"), 60);
+        report.rowLabel->Font.setStyleStrategy(QFont::PreferNoShaping);
+        report.rowLabel->Bounds = QRectF(0, 0, 60, 30);
+        report.report.OnNeedData = [&](TQuickRep *, bool &moreData) {
+            moreData = report.fed++ == 0;
+            report.rowLabel->Caption = text;
+        };
+        const QString path = m_dir.filePath(QStringLiteral("accent.pdf"));
+        report.printTo(path);
+        const QRectF ink = InkBox(PdfFile(path).render(1, 254), QRectF(10, 10, 70, 30),
+            [](QColor c) { return c.lightness() < 128; });
+        QVERIFY(!ink.isEmpty());
+        widths << ink.width();
+    }
+    QVERIFY2(qAbs(widths.at(0) - widths.at(1)) <= 0.3,
+        qPrintable(QStringLiteral("%1 mm against %2 mm").arg(widths.at(0)).arg(widths.at(1))));
+}
+
+void TestQuickRep::wrappedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    // The width of the box, as the width of this text plus a tenth of a point.
+    QTest::addColumn<QString>("widthOf");
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("fits whole") << "abc def"
+                                << "abc def" << 3 << QStringList {"abc def"};
+    QTest::newRow("breaks after the last blank that fits")
+        << "abc def ghi"
+        << "abc def g" << 3 << QStringList {"abc def", "ghi"};
+    QTest::newRow("keeps the hyphen on the line it ends")
+        << "compte-rendu finalement"
+        << "compte-ren" << 3 << QStringList {"compte-", "rendu", "finalement"};
+    QTest::newRow("takes the later of a hyphen and a blank")
+        << "ab-cd ef gh"
+        << "ab-cd e" << 3 << QStringList {"ab-cd", "ef gh"};
+    QTest::newRow("cuts a word wider than the box")
+        << "abcdefghij"
+        << "abcdef" << 2 << QStringList {"abcdef", "ghij"};
+    QTest::newRow("cuts the word after a blank that starts the text")
+        << "  abcdefghij"
+        << "  abcdef" << 1 << QStringList {"  abcdef"};
+    QTest::newRow("drops the blanks at a break") << "abc    def"
+                                                 << "abc d" << 3 << QStringList {"abc", "def"};
+    QTest::newRow("trailing blanks take no room") << "abc   "
+                                                  << "abc" << 3 << QStringList {"abc"};
+    QTest::newRow("shows only the lines asked for") << "un deux trois"
+                                                    << "deux" << 1 << QStringList {"un"};
+    QTest::newRow("moves on in a box narrower than a letter")
+        << "abc"
+        << "" << 5 << QStringList {"a", "b", "c"};
+    QTest::newRow("keeps an accent with its letter") << "e\u0301a"
+                                                     << "" << 5 << QStringList {"e\u0301", "a"};
+    QTest::newRow("empty") << ""
+                           << "abc" << 3 << QStringList {};
+}
+
+void TestQuickRep::wrappedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(int, maxLines);
+    QFETCH(QStringList, lines);
+    const QFontMetricsF metrics(QFont(QStringLiteral("Arial"), 8));
+    const qreal width = widthOf.isEmpty() ? 0.1 : metrics.horizontalAdvance(widthOf) + 0.1;
+    QStringList texts;
+    for (const TQRTextLine &line : WrappedLines(text, metrics, width, maxLines)) {
+        texts << line.Text;
+        // Right-aligned and centred lines are placed by this width.
+        QCOMPARE(line.Width, metrics.horizontalAdvance(line.Text));
+    }
+    QCOMPARE(texts, lines);
+}
+
+QTEST_MAIN(TestQuickRep)
+#include "tst_quickrep.moc"

@@ -1,3 +1,5 @@
+#include "keyrecorder.h"
+#include "paintedimage.h"
 #include "tasurllabel.h"
 #include "thelpbrowser.h"
 #include "thelpwindow.h"
@@ -14,22 +16,6 @@
 
 #include <functional>
 #include <memory>
-
-// Counts the F1 presses that reach a control.
-class KeyRecorder : public QObject
-{
-public:
-    int f1Presses = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1)
-            ++f1Presses;
-        return false;
-    }
-};
 
 class TestAbout : public QObject
 {
@@ -72,26 +58,7 @@ constexpr qint64 Period = 1970;
 
 const QRgb Black = qRgb(0, 0, 0);
 
-QImage Painted(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
 
-bool HasLineOf(const QImage &image, QRgb colour, int length)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            run = image.pixel(x, y) == colour ? run + 1 : 0;
-            if (run >= length)
-                return true;
-        }
-    }
-    return false;
-}
 
 bool HasColour(const QImage &image, QRgb colour)
 {

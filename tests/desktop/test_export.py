@@ -9,8 +9,6 @@ import unittest
 from harness import Desktop, wait_for
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
-TREE_ROW_HEIGHT = 18  # 16-pixel icons and the 8-point font, with the style's margins
-HOME_ROW = 1  # "Dossier personnel", the first folder under "Ordinateur"
 
 # Name, size in bytes, local modification time. ".qqq" is a type no one knows: "Fichier QQQ".
 FILES = [
@@ -80,7 +78,7 @@ class Export(unittest.TestCase):
             home = desktop.home
             make_files(home)
             desktop.start()
-            desktop.double_click_tree_row(HOME_ROW, TREE_ROW_HEIGHT)
+            desktop.list_home()
             # The rows are drawn once the listing is done.
             wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
 

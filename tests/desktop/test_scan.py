@@ -1,6 +1,7 @@
 """The real program on a real X server: a double click on "Dossier personnel" lists it."""
 
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -12,8 +13,6 @@ PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
 # Built beside the program: draws a status bar with a given caption, as the program does.
 RENDERER = os.path.join(os.path.dirname(os.path.abspath(PROGRAM)), "render_statusbar")
 
-TREE_ROW_HEIGHT = 18  # 16-pixel icons and the 8-point font, with the style's margins
-HOME_ROW = 1          # under "Ordinateur"
 STATUS_BAR = (0, 549, 794, 25)
 CLOCK_SECTION = 100   # the date and time sections at both ends tick: left out of the comparison
 
@@ -21,6 +20,7 @@ CLOCK_SECTION = 100   # the date and time sections at both ends tick: left out o
 class Scan(unittest.TestCase):
     def setUp(self):
         self.pictures = tempfile.mkdtemp(prefix="listorama-scan-")
+        self.addCleanup(shutil.rmtree, self.pictures, ignore_errors=True)
 
     def crop_caption(self, picture, top, name):
         """The middle of the status bar, between the clock's sections."""
@@ -57,7 +57,7 @@ class Scan(unittest.TestCase):
             desktop.start()
             self.assertTrue(self.shows(desktop, self.expected_caption(desktop, "")))
 
-            desktop.double_click_tree_row(HOME_ROW, TREE_ROW_HEIGHT)
+            desktop.list_home()
             expected = self.expected_caption(desktop, f"{desktop.home} {len(files)} fichier(s)")
             wait_for(lambda: self.shows(desktop, expected), what="the status text")
             self.assertTrue(desktop.running())

@@ -1,4 +1,4 @@
-#include "../toolkit/modalanswer.h"
+#include "modalanswer.h"
 #include "folderscan.h"
 #include "pdffile.h"
 #include "testatusbar.h"

@@ -1,3 +1,4 @@
+#include "paintedimage.h"
 #include "tasurllabel.h"
 #include "ttextfader.h"
 
@@ -51,20 +52,6 @@ QStringList NumberedLines(int count)
     return lines;
 }
 
-QImage Transparent(const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// What a widget paints by itself, over a transparent ground.
-QImage Painted(QWidget &widget)
-{
-    QImage image = Transparent(widget.size());
-    widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
 
 bool HasColour(const QImage &image, QRgb colour)
 {
@@ -85,19 +72,6 @@ int InkTop(const QImage &image)
     return -1;
 }
 
-// A row of solid colour as wide as most of the text: the underline.
-bool HasLineOf(const QImage &image, QRgb colour, int length)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            run = image.pixel(x, y) == colour ? run + 1 : 0;
-            if (run >= length)
-                return true;
-        }
-    }
-    return false;
-}
 
 } // namespace
 

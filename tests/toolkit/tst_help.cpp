@@ -1,3 +1,4 @@
+#include "keyrecorder.h"
 #include "tchmfile.h"
 #include "thelpbrowser.h"
 #include "thelpentry.h"
@@ -9,22 +10,6 @@
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QtTest>
-
-// Counts the F1 presses that reach a control.
-class KeyRecorder : public QObject
-{
-public:
-    int f1Presses = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1)
-            ++f1Presses;
-        return false;
-    }
-};
 
 class TestHelp : public QObject
 {

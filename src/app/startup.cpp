@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QScreen>
+#include <QSettings>
 #include <QTranslator>
 
 void ChooseDisplayPlatform()
@@ -39,6 +40,10 @@ QFont ProgramFont()
 
 void PrepareApplication(QApplication &application)
 {
+    // Qt's own file dialog records its history in the user's settings; the program keeps
+    // nothing between runs, so the user's settings lead to a folder that cannot exist.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+
     QLocale::setDefault(ProgramLocale(QLocale::system()));
 
     auto *translator = new QTranslator(&application);

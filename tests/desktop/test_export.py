@@ -121,6 +121,10 @@ class Export(unittest.TestCase):
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
+            # The program keeps no settings between runs, not even the file dialog's history.
+            self.assertFalse(os.path.exists(os.path.join(home, ".config")),
+                             sorted(os.listdir(os.path.join(home, ".config")))
+                             if os.path.isdir(os.path.join(home, ".config")) else None)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,4 @@
+#include "helpwindows.h"
 #include "keyrecorder.h"
 #include "paintedimage.h"
 #include "tasurllabel.h"
@@ -59,24 +60,6 @@ constexpr qint64 Period = 1970;
 const QRgb Black = qRgb(0, 0, 0);
 
 
-
-bool HasColour(const QImage &image, QRgb colour)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
-QList<THelpWindow *> HelpWindows()
-{
-    QList<THelpWindow *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<THelpWindow *>(widget))
-            found << window;
-    return found;
-}
 
 QString CurrentTabName(THelpWindow *window)
 {

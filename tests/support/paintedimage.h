@@ -12,6 +12,16 @@ inline QImage Painted(QWidget &widget)
     return image;
 }
 
+// Whether a pixel of that colour stands anywhere in the image.
+inline bool HasColour(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
 // Whether a row of at least `length` pixels of one colour stands in the image: an underline.
 inline bool HasLineOf(const QImage &image, QRgb colour, int length)
 {

@@ -53,15 +53,6 @@ QStringList NumberedLines(int count)
 }
 
 
-bool HasColour(const QImage &image, QRgb colour)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
 // The first row from the top that holds any ink, or -1.
 int InkTop(const QImage &image)
 {

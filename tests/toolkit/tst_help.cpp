@@ -1,3 +1,4 @@
+#include "helpwindows.h"
 #include "keyrecorder.h"
 #include "tchmfile.h"
 #include "thelpbrowser.h"
@@ -106,15 +107,6 @@ QStringList TopTexts(const QTreeWidget *tree)
     for (int row = 0; row < tree->topLevelItemCount(); ++row)
         texts << tree->topLevelItem(row)->text(0);
     return texts;
-}
-
-QList<THelpWindow *> HelpWindows()
-{
-    QList<THelpWindow *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *window = qobject_cast<THelpWindow *>(widget))
-            found << window;
-    return found;
 }
 
 THelpBrowser *Browser(THelpWindow &window)

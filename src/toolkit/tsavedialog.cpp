@@ -28,6 +28,13 @@ void TSaveDialog::setDefaultExt(const QString &extension)
     setDefaultSuffix(DefaultSuffix(extension));
 }
 
+void TSaveDialog::setInitialDir(const QString &folder)
+{
+    // Given a name that is no folder, Qt opens its own computer view, where Enter would save
+    // at the root of the file system, a place the user never chose.
+    setDirectory(QDir::isAbsolutePath(folder) ? folder : QDir::homePath());
+}
+
 QString TSaveDialog::FileName() const
 {
     const QStringList files = selectedFiles();

@@ -18,7 +18,9 @@ public:
     void setFilterEntry(const QString &description, const QString &pattern);
     // The extension added to a name typed without one, given as "*.txt" or "txt".
     void setDefaultExt(const QString &extension);
-    void setInitialDir(const QString &folder) { setDirectory(folder); }
+    // The folder the dialog opens in; a name that is not an absolute path (a virtual node
+    // such as "Ordinateur") opens the home folder.
+    void setInitialDir(const QString &folder);
     void setFileName(const QString &name) { selectFile(name); }
     // The full path of the file proposed, then of the file chosen.
     QString FileName() const;

@@ -158,6 +158,8 @@ private slots:
 
     void saveDialogShowsDescriptionAsGiven();
     void saveDialogPatternIgnoresCase();
+    void saveDialogInitialFolder_data();
+    void saveDialogInitialFolder();
     void defaultSuffix_data();
     void defaultSuffix();
     void saveDialogAddsDefaultExtension_data();
@@ -432,6 +434,28 @@ void TestToolkit::saveDialogPatternIgnoresCase()
     QTRY_COMPARE(ListedNames(dialog), QStringList({"LISTE.TXT", "Notes.Txt", "liste.txt"}));
     // A save dialog of this program has no places bar.
     QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("sidebar"))->isVisible());
+}
+
+void TestToolkit::saveDialogInitialFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("a folder") << QDir::tempPath() << QDir::tempPath();
+    QTest::newRow("the root") << "/"
+                              << "/";
+    QTest::newRow("a virtual node's name") << "Ordinateur" << QDir::homePath();
+    QTest::newRow("empty") << "" << QDir::homePath();
+}
+
+void TestToolkit::saveDialogInitialFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, opened);
+    TSaveDialog dialog;
+    dialog.setInitialDir(folder);
+    dialog.setFileName(QStringLiteral("Ordinateur.txt"));
+    QCOMPARE(dialog.directory().absolutePath(), opened);
+    QCOMPARE(dialog.FileName(), QDir(opened).filePath(QStringLiteral("Ordinateur.txt")));
 }
 
 void TestToolkit::defaultSuffix_data()

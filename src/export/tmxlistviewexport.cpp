@@ -73,14 +73,12 @@ int TmxListViewExport::GetMaxTextLength(int column) const
         return 0;
     if (m_longest.isEmpty()) {
         m_longest.fill(0, ListView->columnCount());
-        for (int row = 0; row < ListView->count(); ++row) {
-            PrefetchAhead(*ListView, row);
-            const TListItem &item = ListView->item(row);
+        ListView->forEachItem([this](const TListItem &item) {
             for (int other = 0; other < m_longest.size(); ++other) {
                 if (const QString *text = Cell(item, other))
                     m_longest[other] = std::max(m_longest.at(other), TextWidth(*text));
             }
-        }
+        });
     }
     return m_longest.at(column);
 }

@@ -59,6 +59,11 @@ int TListView::count() const
     return m_model->count();
 }
 
+void TListView::forEachItem(const std::function<void(const TListItem &)> &visit) const
+{
+    m_model->forEachItem(visit);
+}
+
 const TListItem &TListView::item(int index) const
 {
     return m_model->item(index);

@@ -4,6 +4,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 class TImageList;
 class TListViewModel;
 
@@ -29,6 +31,8 @@ public:
     int count() const;
     // The row at that place in the Caption order.
     const TListItem &item(int index) const;
+    // Visits every row in no particular order, for a pass that needs none.
+    void forEachItem(const std::function<void(const TListItem &)> &visit) const;
     bool isItemSelected(int index) const;
     void clear();
 

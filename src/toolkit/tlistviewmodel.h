@@ -43,6 +43,14 @@ public:
     const TListItem &item(int index);
     // Removes every row.
     void clear();
+    // Visits every row in the order the rows were added, which is the order their texts lie
+    // in memory: a pass that needs no order (a column's widest text) reads it far faster.
+    template<typename Visit>
+    void forEachItem(Visit visit) const
+    {
+        for (const TListItem &row : m_items)
+            visit(row);
+    }
 
     // While publication is held, added rows reach the view only when a reader asks for them
     // or the hold ends; otherwise they reach it at the next round of events.

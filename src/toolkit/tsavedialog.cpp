@@ -10,6 +10,7 @@ TSaveDialog::TSaveDialog(QWidget *parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    setIconProvider(&m_types);
     if (auto *places = findChild<QWidget *>(QStringLiteral("sidebar")))
         places->hide();
 }

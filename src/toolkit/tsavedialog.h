@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tfiletypeprovider.h"
+
 #include <QFileDialog>
 
 #include <functional>
@@ -33,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    TFileTypeProvider m_types;
 };
 
 // The suffix Qt wants for a default extension: "*.txt" and ".txt" give "txt".

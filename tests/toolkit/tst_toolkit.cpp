@@ -15,6 +15,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QFileSystemModel>
 #include <QtTest>
 
 #include <stdexcept>
@@ -158,6 +159,7 @@ private slots:
 
     void saveDialogShowsDescriptionAsGiven();
     void saveDialogPatternIgnoresCase();
+    void saveDialogTypesInFrench();
     void saveDialogInitialFolder_data();
     void saveDialogInitialFolder();
     void defaultSuffix_data();
@@ -434,6 +436,27 @@ void TestToolkit::saveDialogPatternIgnoresCase()
     QTRY_COMPARE(ListedNames(dialog), QStringList({"LISTE.TXT", "Notes.Txt", "liste.txt"}));
     // A save dialog of this program has no places bar.
     QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("sidebar"))->isVisible());
+}
+
+void TestToolkit::saveDialogTypesInFrench()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Photos")));
+    Touch(folder.filePath(QStringLiteral("liste.txt")));
+    Touch(folder.filePath(QStringLiteral("inconnu.qqq")));
+
+    TSaveDialog dialog;
+    dialog.setInitialDir(folder.path());
+    dialog.show();
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    const auto typeOf = [&](const QString &name) {
+        return model->index(model->index(folder.filePath(name)).row(), 2,
+                            model->index(folder.path())).data().toString();
+    };
+    QTRY_COMPARE(typeOf(QStringLiteral("Photos")), QStringLiteral("Dossier"));
+    QCOMPARE(typeOf(QStringLiteral("liste.txt")), QStringLiteral("document texte brut"));
+    QCOMPARE(typeOf(QStringLiteral("inconnu.qqq")), QStringLiteral("Fichier"));
 }
 
 void TestToolkit::saveDialogInitialFolder_data()

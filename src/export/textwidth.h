@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <QStringView>
 
 // The width of a text as a reader sees it: one per grapheme cluster, so that "é" counts one
 // whether it is stored as one code point or as "e" and a combining accent.
-int TextWidth(const QString &text);
+int TextWidth(QStringView text);

@@ -12,23 +12,33 @@ namespace {
 
 constexpr qsizetype BlockSize = 256 * 1024;
 
-// Encodes the line straight into the last block, which takes it whole.
-void AppendLine(TmxText &text, const QString &line)
+// The text of a run, growing block by block: each line is encoded straight into the last
+// block, which takes it whole.
+class TextBlocks
 {
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    const qsizetype most = utf8.requiredSpace(line.size()) + 2;
-    if (text.isEmpty() || text.last().size() + most > text.last().capacity()) {
-        text.append(QByteArray());
-        text.last().reserve(qMax(BlockSize, most));
+public:
+    void append(const QString &line)
+    {
+        const qsizetype most = m_utf8.requiredSpace(line.size()) + 2;
+        if (m_text.isEmpty() || m_text.last().size() + most > m_text.last().capacity()) {
+            m_text.append(QByteArray());
+            m_text.last().reserve(qMax(BlockSize, most));
+        }
+        QByteArray &block = m_text.last();
+        const qsizetype start = block.size();
+        block.resize(start + most);
+        char *end = m_utf8.appendToBuffer(block.data() + start, line);
+        *end++ = '\r';
+        *end++ = '\n';
+        block.resize(end - block.constData());
     }
-    QByteArray &block = text.last();
-    const qsizetype start = block.size();
-    block.resize(start + most);
-    char *end = utf8.appendToBuffer(block.data() + start, line);
-    *end++ = '\r';
-    *end++ = '\n';
-    block.resize(end - block.constData());
-}
+
+    TmxText take() { return std::move(m_text); }
+
+private:
+    QStringEncoder m_utf8 {QStringEncoder::Utf8};
+    TmxText m_text;
+};
 
 } // namespace
 
@@ -79,29 +89,31 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     for (int column = 0; column < columns; ++column)
         m_widths[column] = GetMaxTextLength(column);
 
-    TmxText text;
+    TextBlocks text;
+    QString line;
     if (Options & xoShowHeader) {
-        TmxValues captions;
-        for (int column = 0; column < columns; ++column)
+        QStringList captions;
+        TmxValues values;
+        for (int column = 0; column < columns; ++column) {
             captions << GetColumnCaption(column);
-        const std::optional<QString> line = FormatRow(captions);
-        if (!line)
+            values.append(captions.last());
+        }
+        if (!FormatRow(values, line))
             return std::nullopt;
-        AppendLine(text, *line);
+        text.append(line);
     }
     const QString headerLine = GetSeparatorLine(xoHeaderLine);
     if (!headerLine.isEmpty())
-        AppendLine(text, headerLine);
+        text.append(headerLine);
     for (; !Eof(); ++CurrentRow) {
-        const std::optional<QString> line = FormatRow(GetRowValues());
-        if (!line)
+        if (!FormatRow(GetRowValues(), line))
             return std::nullopt;
-        AppendLine(text, *line);
+        text.append(line);
     }
     const QString footerLine = GetSeparatorLine(xoFooterLine);
     if (!footerLine.isEmpty())
-        AppendLine(text, footerLine);
-    return text;
+        text.append(footerLine);
+    return text.take();
 }
 
 void TmxCustomExport::DoExport(const QString &target)
@@ -120,17 +132,16 @@ TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
     return caNone;
 }
 
-std::optional<QString> TmxCustomExport::FormatRow(const TmxValues &values) const
+bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
 {
-    QString line;
-    line.reserve(GetLineWidth() + 16); // a few more for the texts' combining marks
+    line.resize(0); // keeps the room the previous line took
     bool first = true;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (!IsColumnVisible(column))
             continue;
         if (column >= values.size())
-            return std::nullopt;
-        const QString &text = values.at(column);
+            return false;
+        const QStringView text = values.at(column);
         const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
         const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
         // The blank goes between columns, so that a first column of empty texts still
@@ -144,7 +155,7 @@ std::optional<QString> TmxCustomExport::FormatRow(const TmxValues &values) const
         if (!right)
             line.resize(line.size() + blanks, QLatin1Char(' '));
     }
-    return line;
+    return true;
 }
 
 QString TmxCustomExport::GetSeparatorLine(TmxExportOptions option) const

@@ -3,7 +3,8 @@
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <optional>
@@ -24,8 +25,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TmxExportOptionSet)
 // Where a column's texts stand in their width.
 enum TmxColumnAlignment { caNone, caLeft, caRight };
 
-// One row's texts, one per column.
-using TmxValues = QStringList;
+// One row's texts, one per column: views on texts the data source keeps, valid while the row
+// is formatted. Taking a row then copies nothing and touches no text's reference count.
+using TmxValues = QVarLengthArray<QStringView, 8>;
 
 // The text of a run in blocks: it grows block by block and is never copied whole, so that
 // building it costs the text itself plus a constant.
@@ -77,8 +79,9 @@ public:
 protected:
     // The run proper; target is the file to write (unused for the clipboard).
     virtual void DoExport(const QString &target);
-    // One output line from one text per column; nothing when a column's text is missing.
-    virtual std::optional<QString> FormatRow(const TmxValues &values) const;
+    // Writes the output line of one text per column into line, whose room is reused from row
+    // to row; false when a column's text is missing.
+    virtual bool FormatRow(const TmxValues &values, QString &line) const;
     // The dash line of an option that is set, else empty.
     virtual QString GetSeparatorLine(TmxExportOptions option) const;
     virtual int GetLineWidth() const;

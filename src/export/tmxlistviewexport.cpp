@@ -15,6 +15,14 @@ const QString *Cell(const TListItem &row, int column)
     return column - 1 < row.SubItems.size() ? &row.SubItems.at(column - 1) : nullptr;
 }
 
+// Asks for every cache line an object spans: rows and texts seldom start on a line's start.
+void PrefetchSpan(const void *start, std::size_t bytes)
+{
+    const char *first = static_cast<const char *>(start);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 // Rows are read in the list's order, which is not the order their texts lie in memory: each
 // text would be a cache miss. Asking for the rows ahead in stages (the row, then its list of
 // sub-items, then the texts) lets those misses overlap.
@@ -22,14 +30,16 @@ void PrefetchAhead(const TListView &list, int row)
 {
     const int count = list.count();
     if (row + 24 < count)
-        __builtin_prefetch(&list.item(row + 24));
-    if (row + 16 < count)
-        __builtin_prefetch(list.item(row + 16).SubItems.constData());
+        PrefetchSpan(&list.item(row + 24), sizeof(TListItem));
+    if (row + 16 < count) {
+        const QStringList &subItems = list.item(row + 16).SubItems;
+        PrefetchSpan(subItems.constData(), std::size_t(subItems.size()) * sizeof(QString));
+    }
     if (row + 8 < count) {
         const TListItem &item = list.item(row + 8);
-        __builtin_prefetch(item.Caption.constData());
+        PrefetchSpan(item.Caption.constData(), std::size_t(item.Caption.size() + 1) * 2);
         for (const QString &text : item.SubItems)
-            __builtin_prefetch(text.constData());
+            PrefetchSpan(text.constData(), std::size_t(text.size() + 1) * 2);
     }
 }
 
@@ -98,12 +108,11 @@ TmxValues TmxListViewExport::GetRowValues() const
     PrefetchAhead(*ListView, CurrentRow);
     const TListItem &row = ListView->item(CurrentRow);
     TmxValues values;
-    values.reserve(ListView->columnCount());
     for (int column = 0; column < ListView->columnCount(); ++column) {
         const QString *text = Cell(row, column);
         if (!text)
             break;
-        values << *text;
+        values.append(*text);
     }
     return values;
 }

@@ -4,6 +4,7 @@
 #include "exportfilenames.h"
 #include "exporttesting.h"
 #include "savewholefile.h"
+#include "textwidth.h"
 #include "timage.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 #include <optional>
@@ -79,6 +81,7 @@ private slots:
 
     void text_data();
     void text();
+    void widthsCountClusters();
     void rowLackingAColumnDeliversNothing();
     void options_data();
     void options();
@@ -196,6 +199,28 @@ void TestExport::text()
     AddRows(*m_form->ListView1, rows);
     saveTo(path("liste.txt"));
     QCOMPARE(ReadAll(path("liste.txt")), text);
+}
+
+// Widths below U+0370 are counted without the cluster finder: every unit there, alone, after
+// a letter, before one and doubled, must count what the finder counts.
+void TestExport::widthsCountClusters()
+{
+    const auto clusters = [](const QString &text) {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        int count = 0;
+        while (finder.toNextBoundary() != -1)
+            ++count;
+        return count;
+    };
+    for (char16_t unit = 0; unit <= 0x380; ++unit) {
+        const QString one(QChar {unit});
+        for (const QString &text : {one, "a" + one, one + "a", one + one, "\r" + one}) {
+            if (TextWidth(text) != clusters(text))
+                QFAIL(qPrintable(QStringLiteral("U+%1 in \"%2\"")
+                                     .arg(int(unit), 4, 16, QLatin1Char('0'))
+                                     .arg(text.toHtmlEscaped())));
+        }
+    }
 }
 
 void TestExport::rowLackingAColumnDeliversNothing()

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int DefaultRows = 10000;
 constexpr int ShortRows = 1000;
-constexpr int Runs = 5;
+constexpr int Runs = 9;
 
 const char *const Types[]
     = {"Document PDF", "Texte brut", "Image PNG", "Archive ZIP", "Feuille de calcul"};
@@ -108,17 +108,38 @@ int Pages(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-template<typename Fn> double MedianSeconds(Fn &&job)
+template<typename Fn> double Seconds(Fn &&job)
 {
-    std::vector<double> seconds;
+    QElapsedTimer timer;
+    timer.start();
+    job();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The two jobs' times, run after one another in each round so that a machine that slows
+// down or speeds up meanwhile weighs on both alike, and the median of the rounds' ratios.
+struct Timing
+{
+    double first = 0;
+    double second = 0;
+    double ratio = 0;
+};
+
+template<typename First, typename Second> Timing Alternate(First &&first, Second &&second)
+{
+    std::vector<double> firsts, seconds, ratios;
     for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        job();
-        seconds.push_back(timer.nsecsElapsed() / 1e9);
+        firsts.push_back(Seconds(first));
+        seconds.push_back(Seconds(second));
+        ratios.push_back(firsts.back() / seconds.back());
     }
-    std::sort(seconds.begin(), seconds.end());
-    return seconds[Runs / 2];
+    return {Median(firsts), Median(seconds), Median(ratios)};
 }
 
 // A field of /proc/self/status, in kilobytes.
@@ -176,18 +197,17 @@ int Compare(int rows)
     const QString ps = dir.filePath(QStringLiteral("rows.ps"));
     const QString peer = dir.filePath(QStringLiteral("rows.pdf"));
 
-    const double reportSeconds = MedianSeconds([&] { report.printTo(ours); });
-    const double peerSeconds = MedianSeconds([&] {
-        WriteText(report, text);
-        RunPeer(text, ps, peer);
-    });
-    std::printf("Printing %d rows (median of %d runs each)\n", rows, Runs);
+    const Timing timing = Alternate([&] { report.printTo(ours); },
+        [&] {
+            WriteText(report, text);
+            RunPeer(text, ps, peer);
+        });
+    std::printf("Printing %d rows (medians of %d rounds, each running both)\n", rows, Runs);
     std::printf(
-        "  report to PDF through QPrinter  %4d pages  %7.3f s\n", Pages(ours), reportSeconds);
+        "  report to PDF through QPrinter  %4d pages  %7.3f s\n", Pages(ours), timing.first);
     std::printf(
-        "  text | enscript | ps2pdf (peer)   %4d pages  %7.3f s\n", Pages(peer), peerSeconds);
-    std::printf("  time ratio report / peer: %.2f (target: at most 1, aim: 0.5)\n",
-        reportSeconds / peerSeconds);
+        "  text | enscript | ps2pdf (peer)   %4d pages  %7.3f s\n", Pages(peer), timing.second);
+    std::printf("  time ratio report / peer: %.2f (target: at most 1, aim: 0.5)\n", timing.ratio);
 
     const QStringList small = ChildMemory(ShortRows);
     const QStringList large = ChildMemory(rows);

@@ -1,6 +1,7 @@
 #include "tqrlabel.h"
 
-#include <QFontMetricsF>
+#include "tqrglyphcache.h"
+
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTransform>
@@ -22,22 +23,21 @@ QStringView WithoutTrailingBlanks(QStringView text)
 }
 
 // The width of text[start, end) as it is shown on a line: its trailing blanks take no room.
-qreal ShownWidth(const QString &text, qsizetype start, qsizetype end, const QFontMetricsF &metrics)
+qreal ShownWidth(const QString &text, qsizetype start, qsizetype end, const TQRGlyphCache &glyphs)
 {
-    return metrics.horizontalAdvance(
-        WithoutTrailingBlanks(QStringView(text).mid(start, end - start)).toString());
+    return glyphs.width(WithoutTrailingBlanks(QStringView(text).mid(start, end - start)));
 }
 
 // Where a word wider than the width is cut: after as many whole characters as fit, at
 // least one, so that every line moves on.
 qsizetype CutInsideWord(
-    const QString &text, qsizetype start, const QFontMetricsF &metrics, qreal width)
+    const QString &text, qsizetype start, const TQRGlyphCache &glyphs, qreal width)
 {
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
     characters.setPosition(start);
     qsizetype end = characters.toNextBoundary();
     for (qsizetype next = characters.toNextBoundary();
-         next != -1 && ShownWidth(text, start, next, metrics) <= width;
+         next != -1 && ShownWidth(text, start, next, glyphs) <= width;
          next = characters.toNextBoundary())
         end = next;
     return end;
@@ -45,7 +45,7 @@ qsizetype CutInsideWord(
 
 // The end of a line that starts at start and does not fit whole into the width.
 qsizetype BrokenLineEnd(
-    const QString &text, qsizetype start, const QFontMetricsF &metrics, qreal width)
+    const QString &text, qsizetype start, const TQRGlyphCache &glyphs, qreal width)
 {
     // The shown width only grows from one break to the next, so the first that does not
     // fit ends the search.
@@ -53,24 +53,12 @@ qsizetype BrokenLineEnd(
     for (qsizetype i = start; i < text.size(); ++i) {
         if (!BreaksAfter(text.at(i)))
             continue;
-        if (ShownWidth(text, start, i + 1, metrics) > width)
+        if (ShownWidth(text, start, i + 1, glyphs) > width)
             break;
         if (!WithoutTrailingBlanks(QStringView(text).mid(start, i + 1 - start)).isEmpty())
             end = i + 1;
     }
-    return end != -1 ? end : CutInsideWord(text, start, metrics, width);
-}
-
-// Qt leaves a combining accent beside its letter when it does not shape a text: a text with
-// one is shaped, whatever its font prefers.
-QFont FontFor(const QString &text, const QFont &font)
-{
-    if (!(font.styleStrategy() & QFont::PreferNoShaping)
-        || std::none_of(text.begin(), text.end(), [](QChar c) { return c.isMark(); }))
-        return font;
-    QFont shaped(font);
-    shaped.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
-    return shaped;
+    return end != -1 ? end : CutInsideWord(text, start, glyphs, width);
 }
 
 qreal AlignedLeft(const QRectF &area, qreal width, Qt::Alignment alignment)
@@ -85,17 +73,17 @@ qreal AlignedLeft(const QRectF &area, qreal width, Qt::Alignment alignment)
 } // namespace
 
 QVector<TQRTextLine> WrappedLines(
-    const QString &text, const QFontMetricsF &metrics, qreal width, int maxLines)
+    const QString &text, const TQRGlyphCache &glyphs, qreal width, int maxLines)
 {
     QVector<TQRTextLine> lines;
     qsizetype start = 0;
     while (start < text.size() && lines.size() < maxLines) {
         // Most texts fit whole: one measure gives both the answer and the line's width.
         qsizetype end = text.size();
-        qreal shown = ShownWidth(text, start, end, metrics);
+        qreal shown = ShownWidth(text, start, end, glyphs);
         if (shown > width) {
-            end = BrokenLineEnd(text, start, metrics, width);
-            shown = ShownWidth(text, start, end, metrics);
+            end = BrokenLineEnd(text, start, glyphs, width);
+            shown = ShownWidth(text, start, end, glyphs);
         }
         lines.append(
             {WithoutTrailingBlanks(QStringView(text).mid(start, end - start)).toString(), shown});
@@ -111,32 +99,41 @@ TQRLabel::TQRLabel(TQRBand *band)
 {
 }
 
-void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const
+TQRLabel::~TQRLabel() = default;
+
+const TQRGlyphCache &TQRLabel::glyphsFor(QPainter &painter) const
 {
     // Rows of a report share their fonts: the painter keeps its font, already resolved for
-    // the device, when it is the same.
-    const QFont font = FontFor(Caption, Font);
-    if (painter.font() != font)
-        painter.setFont(font);
-    const QFontMetricsF metrics(painter.font());
+    // the device, when it is the same, and so does the cache.
+    if (painter.font() != Font)
+        painter.setFont(Font);
+    const int dpi = painter.device()->logicalDpiY();
+    if (!m_glyphs || !m_glyphs->serves(painter.font(), dpi))
+        m_glyphs = std::make_unique<TQRGlyphCache>(painter.font(), dpi);
+    return *m_glyphs;
+}
+
+void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const
+{
+    const TQRGlyphCache &glyphs = glyphsFor(painter);
     QRectF box = toDevice.mapRect(Bounds.translated(bandMm.topLeft()));
     if (AutoSize)
-        box.setWidth(metrics.horizontalAdvance(Caption));
+        box.setWidth(glyphs.width(Caption));
     if (AlignToBand)
         box.moveLeft(AlignedLeft(toDevice.mapRect(bandMm), box.width(), Alignment));
     if (!Transparent)
         painter.fillRect(box, Color);
 
     // A fixed box shows the lines that fit its height; the first one always shows.
-    const int lineCount = qMax(1, int(box.height() / metrics.lineSpacing()));
+    const int lineCount = qMax(1, int(box.height() / glyphs.lineSpacing()));
     const QVector<TQRTextLine> lines = WordWrap
-        ? WrappedLines(Caption, metrics, box.width(), lineCount)
-        : QVector<TQRTextLine> {{Caption, metrics.horizontalAdvance(Caption)}};
+        ? WrappedLines(Caption, glyphs, box.width(), lineCount)
+        : QVector<TQRTextLine> {{Caption, glyphs.width(Caption)}};
     if (painter.pen() != QPen(FontColor))
         painter.setPen(FontColor);
-    qreal baseline = box.top() + metrics.ascent();
+    qreal baseline = box.top() + glyphs.ascent();
     for (const TQRTextLine &line : lines) {
-        painter.drawText(QPointF(AlignedLeft(box, line.Width, Alignment), baseline), line.Text);
-        baseline += metrics.lineSpacing();
+        glyphs.draw(painter, QPointF(AlignedLeft(box, line.Width, Alignment), baseline), line.Text);
+        baseline += glyphs.lineSpacing();
     }
 }

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVector>
 
-class QFontMetricsF;
+#include <memory>
+
+class TQRGlyphCache;
 
 // A text of a report band, in a box of its own or sized to its text.
 class TQRLabel : public TQRPrintable
@@ -15,6 +17,7 @@ class TQRLabel : public TQRPrintable
     Q_OBJECT
 public:
     explicit TQRLabel(TQRBand *band);
+    ~TQRLabel() override;
 
     QString Caption;
     QFont Font;
@@ -31,9 +34,15 @@ public:
     bool AlignToBand = false;
 
     void print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const override;
+
+private:
+    // Sets the painter's font to Font and answers the glyphs of that font on its device.
+    const TQRGlyphCache &glyphsFor(QPainter &painter) const;
+
+    mutable std::unique_ptr<TQRGlyphCache> m_glyphs;
 };
 
-// One line of a label's text as it is printed, and its width in the metrics' units.
+// One line of a label's text as it is printed, and its width in the font's device units.
 struct TQRTextLine
 {
     QString Text;
@@ -44,4 +53,4 @@ struct TQRTextLine
 // after a blank or a hyphen, or inside a word that alone is wider than the width; the blanks
 // at a break are not shown.
 QVector<TQRTextLine> WrappedLines(
-    const QString &text, const QFontMetricsF &metrics, qreal width, int maxLines);
+    const QString &text, const TQRGlyphCache &glyphs, qreal width, int maxLines);

@@ -1,9 +1,11 @@
 #include "pdffile.h"
 #include "tqrband.h"
+#include "tqrglyphcache.h"
 #include "tqrlabel.h"
 #include "tqrshape.h"
 #include "tquickrep.h"
 
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -128,6 +130,8 @@ private slots:
     void labelBackground();
     void wrappedLines_data();
     void wrappedLines();
+    void glyphTablePrintsAsQtDoes_data();
+    void glyphTablePrintsAsQtDoes();
 
 private:
     QTemporaryDir m_dir;
@@ -489,15 +493,60 @@ void TestQuickRep::wrappedLines()
     QFETCH(QString, widthOf);
     QFETCH(int, maxLines);
     QFETCH(QStringList, lines);
-    const QFontMetricsF metrics(QFont(QStringLiteral("Arial"), 8));
+    // A report's font: plain texts are measured from the glyph table, the accented one by Qt.
+    QFont font(QStringLiteral("Arial"), 8);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    const QFontMetricsF metrics(font);
     const qreal width = widthOf.isEmpty() ? 0.1 : metrics.horizontalAdvance(widthOf) + 0.1;
     QStringList texts;
-    for (const TQRTextLine &line : WrappedLines(text, metrics, width, maxLines)) {
+    const TQRGlyphCache glyphs(font, 96);
+    for (const TQRTextLine &line : WrappedLines(text, glyphs, width, maxLines)) {
         texts << line.Text;
         // Right-aligned and centred lines are placed by this width.
         QCOMPARE(line.Width, metrics.horizontalAdvance(line.Text));
     }
     QCOMPARE(texts, lines);
+}
+
+void TestQuickRep::glyphTablePrintsAsQtDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "Document 00042 - rapport mensuel.pdf";
+    QTest::newRow("Latin-1 and Latin Extended") << "Été à la mer, Œuvre «Łódź» ½ ©";
+    QTest::newRow("blanks and digits") << "  12 345 Ko  15/03/2011 14:37:08";
+    // Left to Qt: a character the font lacks, a no-break space, a soft hyphen.
+    QTest::newRow("another font's character") << "plan 漢字.pdf";
+    QTest::newRow("no-break space and soft hyphen") << "12 Ko fi­chier";
+}
+
+// A text measured and drawn from the table prints the same page, and takes the same width,
+// as when Qt lays it out.
+void TestQuickRep::glyphTablePrintsAsQtDoes()
+{
+    QFETCH(QString, text);
+    QFont font(QStringLiteral("Arial"), 14);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    QVector<QImage> pages;
+    for (const bool fromTable : {true, false}) {
+        const QString path = m_dir.filePath(QStringLiteral("glyphs.pdf"));
+        {
+            QPdfWriter writer(path);
+            QPainter painter(&writer);
+            painter.setFont(font);
+            const TQRGlyphCache glyphs(painter.font(), writer.logicalDpiY());
+            QCOMPARE(glyphs.width(text), QFontMetricsF(painter.font()).horizontalAdvance(text));
+            const QPointF origin(500, 1000);
+            if (fromTable)
+                glyphs.draw(painter, origin, text);
+            else
+                painter.drawText(origin, text);
+        }
+        pages << PdfFile(path).render(1, 300);
+    }
+    QVERIFY(!pages.at(0).isNull());
+    QVERIFY(pages.at(0) == pages.at(1));
 }
 
 QTEST_MAIN(TestQuickRep)

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int Repeats = 3;
+constexpr int Repeats = 5;
 
 const char *const Extensions[] = {"txt", "jpg", "pdf", "odt", "zip", "xyz", "png", "mp3"};
 
@@ -100,9 +100,8 @@ int Measure(const QString &folder)
 {
     TPrincipalForm form;
     TmxListViewExport *engine = form.mxListViewExport1;
-    std::vector<double> listing;
-    for (int i = 0; i < Repeats; ++i)
-        listing.push_back(Seconds([&] { ScanFolder(QFile::encodeName(folder), form.ListView1); }));
+    const auto list = [&] { ScanFolder(QFile::encodeName(folder), form.ListView1); };
+    std::vector<double> listing {Seconds(list)};
 
     // Free memory the listing left resident would be reused unseen: it goes back first.
     malloc_trim(0);
@@ -117,11 +116,19 @@ int Measure(const QString &folder)
     for (const QByteArray &block : *text)
         bytes += block.size();
     const double extraKilobytes = double(peak - before) - double(bytes) / 1024.0;
-    for (int i = 1; i < Repeats; ++i)
-        building.push_back(Seconds([&] { engine->BuildText(); }));
+    text.reset();
 
-    std::printf("%d %f %f %lld %f\n", form.ListView1->count(), Median(listing), Median(building),
-        static_cast<long long>(bytes), extraKilobytes);
+    // Each round lists the folder again and builds its text, so that a machine that slows
+    // down or speeds up meanwhile weighs on both alike: the ratio is the rounds' median.
+    std::vector<double> ratios {building.back() / listing.back()};
+    for (int i = 1; i < Repeats; ++i) {
+        listing.push_back(Seconds(list));
+        building.push_back(Seconds([&] { engine->BuildText(); }));
+        ratios.push_back(building.back() / listing.back());
+    }
+
+    std::printf("%d %f %f %f %lld %f\n", form.ListView1->count(), Median(listing),
+        Median(building), Median(ratios), static_cast<long long>(bytes), extraKilobytes);
     return 0;
 }
 
@@ -134,17 +141,18 @@ int MeasureInChild(const QString &folder)
     int rows = 0;
     double listing = 0;
     double building = 0;
+    double ratio = 0;
     long long bytes = 0;
     double extra = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%d %lf %lf %lld %lf", &rows,
-            &listing, &building, &bytes, &extra)
-        != 5) {
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%d %lf %lf %lf %lld %lf", &rows,
+            &listing, &building, &ratio, &bytes, &extra)
+        != 6) {
         std::fprintf(stderr, "the measure of %s failed\n", qPrintable(folder));
         return 1;
     }
     std::printf("%7d rows  listing %6.3f s  text built in %6.3f s  (%5.3f of the listing)  "
                 "text %8.1f KiB  peak beyond the text %6.1f KiB\n",
-        rows, listing, building, building / listing, double(bytes) / 1024.0, extra);
+        rows, listing, building, ratio, double(bytes) / 1024.0, extra);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype BlockSize = 256 * 1024;
@@ -134,8 +136,14 @@ TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
 
 bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
 {
-    line.resize(0); // keeps the room the previous line took
-    bool first = true;
+    struct Cell
+    {
+        QStringView text;
+        qsizetype blanks;
+        bool right;
+    };
+    QVarLengthArray<Cell, 8> cells;
+    qsizetype size = 0;
     for (int column = 0; column < m_widths.size(); ++column) {
         if (!IsColumnVisible(column))
             continue;
@@ -144,16 +152,22 @@ bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
         const QStringView text = values.at(column);
         const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
         const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
-        // The blank goes between columns, so that a first column of empty texts still
-        // leaves every line as wide as the dash lines.
-        if (!first)
-            line += QLatin1Char(' ');
-        first = false;
-        if (right)
-            line.resize(line.size() + blanks, QLatin1Char(' '));
-        line += text;
-        if (!right)
-            line.resize(line.size() + blanks, QLatin1Char(' '));
+        cells.append({text, blanks, right});
+        size += text.size() + blanks;
+    }
+    // The blank goes between columns, so that a first column of empty texts still leaves
+    // every line as wide as the dash lines.
+    size += qMax(0, cells.size() - 1);
+    line.resize(size); // keeps the room the previous line took
+    QChar *out = line.data();
+    for (const Cell &cell : cells) {
+        if (&cell != cells.cbegin())
+            *out++ = u' ';
+        if (cell.right)
+            out = std::fill_n(out, cell.blanks, u' ');
+        out = std::copy(cell.text.begin(), cell.text.end(), out);
+        if (!cell.right)
+            out = std::fill_n(out, cell.blanks, u' ');
     }
     return true;
 }

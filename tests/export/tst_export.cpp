@@ -240,20 +240,30 @@ void TestExport::rowLackingAColumnDeliversNothing()
 
 void TestExport::options_data()
 {
+    QTest::addColumn<Rows>("rows");
     QTest::addColumn<TmxExportOptionSet>("options");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("rows only") << TmxExportOptionSet() << Lines({NotesLine, PhotoLine});
+    QTest::newRow("rows only") << TwoFiles << TmxExportOptionSet()
+                               << Lines({NotesLine, PhotoLine});
     QTest::newRow("caption row without dash lines")
-        << TmxExportOptionSet(xoShowHeader) << Lines({TwoFilesCaptions, NotesLine, PhotoLine});
-    QTest::newRow("dash lines without caption row") << TmxExportOptionSet(
-        xoHeaderLine | xoFooterLine) << Lines({Dashes(51), NotesLine, PhotoLine, Dashes(51)});
+        << TwoFiles << TmxExportOptionSet(xoShowHeader)
+        << Lines({TwoFilesCaptions, NotesLine, PhotoLine});
+    QTest::newRow("dash lines without caption row")
+        << TwoFiles << TmxExportOptionSet(xoHeaderLine | xoFooterLine)
+        << Lines({Dashes(51), NotesLine, PhotoLine, Dashes(51)});
+    // A first column of width 0 still leaves its blank before the second.
+    QTest::newRow("empty first column")
+        << Rows {{"", "1 Ko", "Texte", "01/01/2011 10:00:00"}}
+        << TmxExportOptionSet(xoHeaderLine | xoFooterLine)
+        << Lines({Dashes(31), " 1 Ko Texte 01/01/2011 10:00:00", Dashes(31)});
 }
 
 void TestExport::options()
 {
+    QFETCH(Rows, rows);
     QFETCH(TmxExportOptionSet, options);
     QFETCH(QByteArray, text);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1, rows);
     TmxListViewExport engine;
     engine.ListView = m_form->ListView1;
     engine.Options = options;

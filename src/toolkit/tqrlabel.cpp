@@ -6,8 +6,6 @@
 #include <QTextBoundaryFinder>
 #include <QTransform>
 
-#include <algorithm>
-
 namespace {
 
 bool BreaksAfter(QChar c)

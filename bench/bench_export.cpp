@@ -8,6 +8,7 @@
 // Each size is measured in a child process of its own (bench_export --measure FOLDER), so
 // that memory freed by one size is not reused by the next.
 
+#include "benchmeasure.h"
 #include "folderscan.h"
 #include "startup.h"
 #include "tlistview.h"
@@ -16,12 +17,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
@@ -60,40 +59,6 @@ void MakeFolder(const QString &path, int files)
     }
 }
 
-long ProcKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-// Makes the peak resident size start again from the present one.
-void ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-template<typename Run> double Seconds(Run run)
-{
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
 // The child: lists the folder into the main window's list as a double click does, then
 // builds its text as "Enregistrer" does.
 int Measure(const QString &folder)
@@ -105,11 +70,11 @@ int Measure(const QString &folder)
 
     // Free memory the listing left resident would be reused unseen: it goes back first.
     malloc_trim(0);
-    const long before = ProcKilobytes("VmRSS:");
+    const long before = ProcKilobytes("VmRSS");
     ResetPeak();
     std::optional<TmxText> text;
     std::vector<double> building {Seconds([&] { text = engine->BuildText(); })};
-    const long peak = ProcKilobytes("VmHWM:");
+    const long peak = ProcKilobytes("VmHWM");
     if (!text)
         return 1;
     qsizetype bytes = 0;

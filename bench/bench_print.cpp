@@ -6,12 +6,12 @@
 //   bench_print [rows]           the time figures, then the memory figures
 //   bench_print --memory rows    one memory measurement (run by the above in a child)
 
+#include "benchmeasure.h"
 #include "testatusbar.h"
 #include "tlistview.h"
 #include "tquickreportredure.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -22,7 +22,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -108,20 +107,6 @@ int Pages(const QString &pdf)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-template<typename Fn> double Seconds(Fn &&job)
-{
-    QElapsedTimer timer;
-    timer.start();
-    job();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The two jobs' times, run after one another in each round so that a machine that slows
 // down or speeds up meanwhile weighs on both alike, and the median of the rounds' ratios.
 struct Timing
@@ -142,32 +127,16 @@ template<typename First, typename Second> Timing Alternate(First &&first, Second
     return {Median(firsts), Median(seconds), Median(ratios)};
 }
 
-// A field of /proc/self/status, in kilobytes.
-long StatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(status.readAll());
-    const auto match = QRegularExpression(
-        QStringLiteral("^%1:\\s+(\\d+) kB").arg(field), QRegularExpression::MultilineOption)
-                           .match(text);
-    return match.hasMatch() ? match.captured(1).toLong() : -1;
-}
-
 // Prints "pages growth-kB peer-peak-kB" for one print of that many rows.
 int MeasureMemory(int rows)
 {
     QTemporaryDir dir;
     Report report(rows);
-    // Resets the peak resident size, so the peak read afterwards is the print's own.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
-        qFatal("cannot reset the peak resident size");
-    clear.close();
-    const long before = StatusKb("VmRSS");
+    // The peak read afterwards is the print's own.
+    ResetPeak();
+    const long before = ProcKilobytes("VmRSS");
     report.printTo(dir.filePath(QStringLiteral("report.pdf")));
-    const long peak = StatusKb("VmHWM");
+    const long peak = ProcKilobytes("VmHWM");
 
     WriteText(report, dir.filePath(QStringLiteral("rows.txt")));
     RunPeer(dir.filePath(QStringLiteral("rows.txt")), dir.filePath(QStringLiteral("rows.ps")),

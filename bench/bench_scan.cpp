@@ -13,6 +13,7 @@
 // memory is measured from the empty program up: the window shown, and a first listing of a few
 // files made and cleared, which loads what every listing shares (name rules, collation, icons).
 
+#include "benchmeasure.h"
 #include "startup.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
@@ -102,11 +103,10 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
 
 double LsSeconds(const QString &folder)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"), QStringLiteral("ls -l \"$0\" > /dev/null"), folder});
-    return double(clock.nsecsElapsed()) / 1e9;
+    return Seconds([&] {
+        QProcess::execute(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("ls -l \"$0\" > /dev/null"), folder});
+    });
 }
 
 struct Listing
@@ -131,23 +131,6 @@ Listing ListInChild(const QString &folder)
         std::exit(1);
     }
     return listing;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long ProcKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return 0;
 }
 
 bool InOrder(TListView *list)
@@ -200,11 +183,8 @@ int ListOnce(int argc, char **argv, const QString &folder)
     });
     rounds.start(0);
 
-    const long emptyKilobytes = ProcKilobytes("VmRSS:");
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5"); // restarts the peak from here
-    clearRefs.close();
+    const long emptyKilobytes = ProcKilobytes("VmRSS");
+    ResetPeak();
 
     clock.start();
     emit form.ShellTreeView1->dblClick();
@@ -215,7 +195,7 @@ int ListOnce(int argc, char **argv, const QString &folder)
     // The rows as drawn count too.
     form.ListView1->viewport()->repaint();
     QCoreApplication::processEvents();
-    const long peakKilobytes = ProcKilobytes("VmHWM:");
+    const long peakKilobytes = ProcKilobytes("VmHWM");
     const int rows = form.ListView1->count();
     if (!InOrder(form.ListView1))
         return 2;

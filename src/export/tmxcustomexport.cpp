@@ -95,12 +95,9 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     QString line;
     if (Options & xoShowHeader) {
         QStringList captions;
-        TmxValues values;
-        for (int column = 0; column < columns; ++column) {
+        for (int column = 0; column < columns; ++column)
             captions << GetColumnCaption(column);
-            values.append(captions.last());
-        }
-        if (!FormatRow(values, line))
+        if (!FormatRow(TmxValues(captions.cbegin(), captions.cend()), line))
             return std::nullopt;
         text.append(line);
     }

@@ -87,10 +87,11 @@ void TQRGlyphCache::draw(QPainter &painter, const QPointF &origin, QStringView t
 {
     if (!isPlain(text)) {
         const QFont font = FontFor(text, m_font);
-        if (font != m_font)
+        const bool shaped = font != m_font;
+        if (shaped)
             painter.setFont(font);
         painter.drawText(origin, text.toString());
-        if (font != m_font)
+        if (shaped)
             painter.setFont(m_font);
         return;
     }

@@ -41,7 +41,7 @@ constexpr int CaptionOffset = 8; // a caption's left edge stands this far left o
 constexpr QPoint SaveDialogOffset(150, 155);
 
 const QString Caption = QStringLiteral(
-    " LISTORAMA ( Version 1.5 , logiciel libre de listage de dossiers )");
+    " LISTORAMA ( Version " LISTORAMA_VERSION " , logiciel libre de listage de dossiers )");
 
 struct ToolbarCommand
 {

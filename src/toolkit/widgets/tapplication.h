@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listoramaversion.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -26,4 +28,4 @@ public:
 QString ErrorBoxText(const QString &message);
 
 // The caption of the error box and the name of the application.
-inline const char *const ApplicationTitle = "LISTORAMA 1.5";
+inline const char *const ApplicationTitle = "LISTORAMA " LISTORAMA_VERSION;

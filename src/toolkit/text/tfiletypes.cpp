@@ -15,7 +15,7 @@
 namespace {
 
 const QString PlainFileName = QStringLiteral("Fichier");
-const QString FallbackIcon = QStringLiteral(":/listing/fichier.svg");
+const QString FallbackIcon = QStringLiteral(":/toolkit/fichier.svg");
 const QByteArray NoGlobs = QByteArrayLiteral("__NOGLOBS__");
 
 bool IsWildcard(char c)

@@ -5,8 +5,6 @@
 #include "tlistview.h"
 #include "tmessagedialog.h"
 #include "tprincipalform.h"
-#include "tproposform.h"
-#include "tquickreportredure.h"
 
 #include <QFont>
 #include <QIcon>
@@ -73,10 +71,6 @@ int RunListorama(int &argc, char **argv)
     PrepareApplication(application);
 
     TPrincipalForm PrincipalForm;
-    TQuickReportRedure QuickReportRedure(PrincipalForm.ListView1, PrincipalForm.EStatusBar1);
-    auto *ProposForm = new TProposForm(&PrincipalForm);
-    PrincipalForm.setForms(&QuickReportRedure, ProposForm);
-
     CentreOnScreen(PrincipalForm);
     PrincipalForm.show();
     return TApplication::exec();

@@ -25,5 +25,6 @@ void PrepareApplication(QApplication &application);
 // Moves a window so that it stands centred on its screen's available area.
 void CentreOnScreen(QWidget &window);
 
-// Runs the program: the main window, the hidden report form and About dialog, the event loop.
+// Runs the program: the main window (with its hidden report form and About dialog), the event
+// loop.
 int RunListorama(int &argc, char **argv);

@@ -145,6 +145,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , SaveDialogTXT(new TSaveDialog(this))
     , SaveDialogHTM(new TSaveDialog(this))
     , HHComp1(new THHComp(this))
+    , QuickReportRedure(new TQuickReportRedure(ListView1, EStatusBar1, this))
+    , ProposForm(new TProposForm(this))
 {
     setObjectName(QStringLiteral("PrincipalForm"));
     setWindowTitle(Caption);
@@ -188,12 +190,6 @@ TPrincipalForm::~TPrincipalForm()
     delete ImageList1;
 }
 
-void TPrincipalForm::setForms(TQuickReportRedure *report, TProposForm *about)
-{
-    QuickReportRedure = report;
-    ProposForm = about;
-}
-
 void TPrincipalForm::createToolbar()
 {
     for (const ToolbarCommand &command : Toolbar) {
@@ -231,7 +227,7 @@ void TPrincipalForm::createSaveDialogs()
     ApplySettings(SaveDialogHTM, SaveDialogHTMSettings);
 }
 
-int TPrincipalForm::ConfirmDlg(const QString &message)
+TModalResult TPrincipalForm::ConfirmDlg(const QString &message)
 {
     TMessageDialog dialog(message, this);
     return dialog.run();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tmessagedialog.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -24,12 +26,9 @@ public:
     explicit TPrincipalForm(QWidget *parent = nullptr);
     ~TPrincipalForm() override;
 
-    // The forms created after the main window, which its commands show or use.
-    void setForms(TQuickReportRedure *report, TProposForm *about);
-
     // The confirmation dialog of the commands: a Confirmation message with Oui and Non,
-    // centred on this window; answers the modal result, 6 for Oui.
-    int ConfirmDlg(const QString &message);
+    // centred on this window; answers the modal result, mrYes for Oui.
+    TModalResult ConfirmDlg(const QString &message);
 
     TGPanel *GPanel1;
     TImage *Image17;
@@ -50,6 +49,10 @@ public:
     TSaveDialog *SaveDialogTXT;
     TSaveDialog *SaveDialogHTM;
     THHComp *HHComp1;
+    // The printed list over this window's list and status bar, then the About dialog: both
+    // made last, in that order, and owned by the window.
+    TQuickReportRedure *QuickReportRedure;
+    TProposForm *ProposForm;
 
     // Toolbar commands, from left to right.
     void Image17Click();
@@ -74,7 +77,4 @@ private:
     void createFileList();
     void createSaveDialogs();
     void placeSaveDialog(TSaveDialog *dialog);
-
-    TQuickReportRedure *QuickReportRedure = nullptr;
-    TProposForm *ProposForm = nullptr;
 };

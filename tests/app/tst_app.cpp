@@ -429,7 +429,7 @@ void TestApp::confirmDlgCentredOverWindow()
         shown = qobject_cast<QMessageBox *>(dialog)->text();
         ClickButton("&Oui")(qobject_cast<QMessageBox *>(dialog));
     });
-    QCOMPARE(form.ConfirmDlg(message), 6);
+    QCOMPARE(int(form.ConfirmDlg(message)), 6);
     QCOMPARE(shown, message);
     const QRect window = form.frameGeometry();
     const int left = window.left() + (window.width() - box.width()) / 2;

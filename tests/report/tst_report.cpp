@@ -400,8 +400,7 @@ void TestReport::scanStartedDuringAPrint()
 void TestReport::printConfirmedDuringAPrint()
 {
     TPrincipalForm form;
-    TQuickReportRedure report(form.ListView1, form.EStatusBar1);
-    form.setForms(&report, nullptr);
+    TQuickReportRedure &report = *form.QuickReportRedure;
     form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
     form.EStatusBar1->setCaption(Status);
     Fill(*form.ListView1, 1, 46);
@@ -432,8 +431,7 @@ void TestReport::printConfirmedDuringAPrint()
 void TestReport::windowClosedDuringThePrint()
 {
     TPrincipalForm form;
-    TQuickReportRedure report(form.ListView1, form.EStatusBar1);
-    form.setForms(&report, nullptr);
+    TQuickReportRedure &report = *form.QuickReportRedure;
     form.EStatusBar1->setCaption(Status);
     Fill(*form.ListView1, 1, 60);
     form.show();
@@ -474,8 +472,6 @@ void TestReport::imprimer()
     QFETCH(QString, answer);
     QFETCH(QString, error);
     TPrincipalForm form;
-    TQuickReportRedure report(form.ListView1, form.EStatusBar1);
-    form.setForms(&report, nullptr);
     form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
     Fill(*form.ListView1, 1, 3);
 
@@ -509,8 +505,6 @@ void TestReport::imprimer()
 void TestReport::nothingBeforeTheFirstListing()
 {
     TPrincipalForm form;
-    TQuickReportRedure report(form.ListView1, form.EStatusBar1);
-    form.setForms(&report, nullptr);
     ModalAnswer answering([](QWidget *dialog) { dialog->close(); });
     form.Image3Click();
     QCoreApplication::processEvents();

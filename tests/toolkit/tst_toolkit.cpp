@@ -344,7 +344,7 @@ void TestToolkit::messageDialogAnswers()
     QFETCH(int, result);
     TMessageDialog dialog(QStringLiteral("Continuer ?"));
     ModalAnswer answering([&](QWidget *box) { answer(qobject_cast<QMessageBox *>(box)); });
-    QCOMPARE(dialog.run(), result);
+    QCOMPARE(int(dialog.run()), result);
 }
 
 void TestToolkit::messageDialogLooks_data()
@@ -444,6 +444,7 @@ void TestToolkit::saveDialogTypesInFrench()
     QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Photos")));
     Touch(folder.filePath(QStringLiteral("liste.txt")));
     Touch(folder.filePath(QStringLiteral("inconnu.qqq")));
+    Touch(folder.filePath(QStringLiteral("donnees")));
 
     TSaveDialog dialog;
     dialog.setInitialDir(folder.path());
@@ -456,7 +457,9 @@ void TestToolkit::saveDialogTypesInFrench()
     };
     QTRY_COMPARE(typeOf(QStringLiteral("Photos")), QStringLiteral("Dossier"));
     QCOMPARE(typeOf(QStringLiteral("liste.txt")), QStringLiteral("document texte brut"));
-    QCOMPARE(typeOf(QStringLiteral("inconnu.qqq")), QStringLiteral("Fichier"));
+    // The file list's own rule: an unknown extension is named, a name without one is not.
+    QCOMPARE(typeOf(QStringLiteral("inconnu.qqq")), QStringLiteral("Fichier QQQ"));
+    QCOMPARE(typeOf(QStringLiteral("donnees")), QStringLiteral("Fichier"));
 }
 
 void TestToolkit::saveDialogInitialFolder_data()

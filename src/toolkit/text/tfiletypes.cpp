@@ -18,6 +18,30 @@ const QString PlainFileName = QStringLiteral("Fichier");
 const QString FallbackIcon = QStringLiteral(":/toolkit/fichier.svg");
 const QByteArray NoGlobs = QByteArrayLiteral("__NOGLOBS__");
 
+// The dot that starts a name's extension, or null where it has none: a leading dot marks a
+// hidden file, not an extension, and a trailing one gives none either.
+const char *ExtensionDot(const char *name, int length)
+{
+    const char *dot = static_cast<const char *>(memrchr(name, '.', std::size_t(length)));
+    return dot && dot != name && dot != name + length - 1 ? dot : nullptr;
+}
+
+// A name that gives no type but has an extension reads "Fichier XYZ", as the file lists of the
+// original platform read.
+QString UnknownTypeName(const char *dot, const char *end)
+{
+    const QByteArray extension(dot + 1, int(end - dot - 1));
+    return PlainFileName + QLatin1Char(' ') + DisplayName(extension).toUpper();
+}
+
+// The type's comment in the locale's language; the glob list's name where the database gives
+// none.
+QString TypeComment(const QString &mimeType)
+{
+    const QString comment = QMimeDatabase().mimeTypeForName(mimeType).comment();
+    return comment.isEmpty() ? mimeType : comment;
+}
+
 bool IsWildcard(char c)
 {
     return c == '*' || c == '?' || c == '[';
@@ -252,29 +276,34 @@ const TFileType &TFileTypes::namedType(int type)
     std::optional<TFileType> &known = m_types[std::size_t(type)];
     if (!known) {
         const QMimeType mime = QMimeDatabase().mimeTypeForName(m_mimeTypes.at(type));
-        const QString comment = mime.comment();
-        known = TFileType {comment.isEmpty() ? m_mimeTypes.at(type) : comment, TypeIcon(mime)};
+        known = TFileType {TypeComment(m_mimeTypes.at(type)), TypeIcon(mime)};
     }
     return *known;
 }
 
 const TFileType &TFileTypes::unnamedType(const char *name, int length)
 {
-    // A leading dot marks a hidden file, not an extension; a trailing one gives none either.
-    const char *dot = static_cast<const char *>(memrchr(name, '.', std::size_t(length)));
-    const bool hasExtension = dot && dot != name && dot != name + length - 1;
+    const char *dot = ExtensionDot(name, length);
     if (!m_plainFile) {
         const QMimeType unknown
             = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
         m_plainFile = TFileType {PlainFileName, TypeIcon(unknown)};
     }
-    if (!hasExtension)
+    if (!dot)
         return *m_plainFile;
     const QByteArray extension(dot + 1, int(name + length - dot - 1));
     auto known = m_unknownExtensions.find(extension);
-    if (known == m_unknownExtensions.end()) {
-        const QString text = PlainFileName + QLatin1Char(' ') + DisplayName(extension).toUpper();
-        known = m_unknownExtensions.insert(extension, TFileType {text, m_plainFile->Icon});
-    }
+    if (known == m_unknownExtensions.end())
+        known = m_unknownExtensions.insert(
+            extension, TFileType {UnknownTypeName(dot, name + length), m_plainFile->Icon});
     return *known;
+}
+
+QString TFileTypes::typeName(const char *name, int length) const
+{
+    const int type = matchingType(name, length);
+    if (type >= 0)
+        return TypeComment(m_mimeTypes.at(type));
+    const char *dot = ExtensionDot(name, length);
+    return dot ? UnknownTypeName(dot, name + length) : PlainFileName;
 }

@@ -27,6 +27,8 @@ public:
 
     // The type of a file of that name (nul-terminated bytes, as the file system spells it).
     const TFileType &typeOf(const char *name, int length);
+    // The type name alone, made without icons, so that any thread may ask for it.
+    QString typeName(const char *name, int length) const;
     // The MIME type that the name gives; empty when it gives none.
     QString mimeTypeOf(const char *name, int length) const;
 

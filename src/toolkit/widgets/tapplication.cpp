@@ -30,16 +30,25 @@ void TApplication::showException(const std::exception &error)
     showErrorText(QString::fromUtf8(error.what()));
 }
 
+void TApplication::showCurrentException()
+{
+    try {
+        throw;
+    } catch (const std::exception &error) {
+        showException(error);
+    } catch (...) {
+        showErrorText(QStringLiteral("Erreur inconnue"));
+    }
+}
+
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
     // Safety net: handlers are connected through RunHandler, but an exception thrown from
     // an event override (paint, key) must not end the program either.
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        showException(error);
     } catch (...) {
-        showErrorText(QStringLiteral("Erreur inconnue"));
+        showCurrentException();
     }
     return false;
 }

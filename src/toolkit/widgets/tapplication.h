@@ -17,6 +17,8 @@ public:
 
     // Shows the event loop's error box for an error that no handler caught.
     static void showException(const std::exception &error);
+    // Shows the error box for the exception being handled; called from a catch block only.
+    static void showCurrentException();
     // Shows the error box for a text: caption "LISTORAMA 1.5", error icon, one OK button.
     static void showErrorText(const QString &text);
 

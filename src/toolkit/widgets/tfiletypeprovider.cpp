@@ -1,9 +1,11 @@
 #include "tfiletypeprovider.h"
 
+#include <QFile>
+
 QString TFileTypeProvider::type(const QFileInfo &info) const
 {
     if (info.isDir())
         return QStringLiteral("Dossier");
-    const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    return type.isDefault() ? QStringLiteral("Fichier") : type.comment();
+    const QByteArray name = QFile::encodeName(info.fileName());
+    return m_types.typeName(name.constData(), int(name.size()));
 }

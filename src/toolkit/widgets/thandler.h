@@ -13,10 +13,8 @@ void RunHandler(Fn &&handler)
 {
     try {
         handler();
-    } catch (const std::exception &error) {
-        TApplication::showException(error);
     } catch (...) {
-        TApplication::showErrorText(QStringLiteral("Erreur inconnue"));
+        TApplication::showCurrentException();
     }
 }
 

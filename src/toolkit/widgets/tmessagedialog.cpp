@@ -40,7 +40,7 @@ TMessageDialog::TMessageDialog(const QString &text, QWidget *parent)
     buttons->setCenterButtons(true);
 }
 
-int TMessageDialog::run()
+TModalResult TMessageDialog::run()
 {
     exec();
     if (m_closedByBox)

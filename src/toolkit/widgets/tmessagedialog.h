@@ -16,7 +16,7 @@ public:
 
     // Shows the dialog modally: mrYes for Oui, mrNo for Non or Escape, mrCancel when the
     // box itself was closed.
-    int run();
+    TModalResult run();
 
 protected:
     void showEvent(QShowEvent *event) override;

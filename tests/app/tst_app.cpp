@@ -1,4 +1,4 @@
-#include "modalanswer.h"
+#include "modalanswers.h"
 #include "startup.h"
 #include "tapplication.h"
 #include "testatusbar.h"
@@ -189,12 +189,12 @@ void TestApp::qtDialogsSpeakFrench()
 {
     TPrincipalForm form;
     QStringList buttons;
-    ModalAnswer answering([&](QWidget *dialog) {
+    ModalAnswers answering({[&](QWidget *dialog) {
         auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         for (QAbstractButton *button : box->buttons())
             buttons << button->text();
         qobject_cast<QDialog *>(dialog)->reject();
-    });
+    }});
     form.SaveDialogTXT->Execute();
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Enregistrer", "Annuler"}));
@@ -343,8 +343,8 @@ void TestApp::onlyPicturesRunCommands()
     TPrincipalForm form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    ModalAnswer answering(
-        [](QWidget *box) { ClickButton("&Non")(qobject_cast<QMessageBox *>(box)); });
+    ModalAnswers answering(
+        {[](QWidget *box) { ClickButton("&Non")(qobject_cast<QMessageBox *>(box)); }});
     QWidget *target = onPicture ? static_cast<QWidget *>(form.Image5)
                                 : CaptionLabel(form, QStringLiteral("Quitter"));
     // The click goes where the user would make it: to whatever widget lies under that point.
@@ -424,11 +424,11 @@ void TestApp::confirmDlgCentredOverWindow()
     const QString message = QStringLiteral("Voulez-vous vraiment continuer ?   ");
     QRect box;
     QString shown;
-    ModalAnswer answering([&](QWidget *dialog) {
+    ModalAnswers answering({[&](QWidget *dialog) {
         box = dialog->frameGeometry();
         shown = qobject_cast<QMessageBox *>(dialog)->text();
         ClickButton("&Oui")(qobject_cast<QMessageBox *>(dialog));
-    });
+    }});
     QCOMPARE(int(form.ConfirmDlg(message)), 6);
     QCOMPARE(shown, message);
     const QRect window = form.frameGeometry();
@@ -464,12 +464,12 @@ void TestApp::quitter()
 
     QString question;
     QString caption;
-    ModalAnswer answering([&](QWidget *dialog) {
+    ModalAnswers answering({[&](QWidget *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
         question = box->text();
         caption = box->windowTitle();
         answer(box);
-    });
+    }});
     QCOMPARE(RunEventLoop([&] { QTest::mouseClick(form.Image5, Qt::LeftButton); }), status);
     QCOMPARE(caption, QStringLiteral("Confirmation"));
     QCOMPARE(question, QStringLiteral("Voulez-vous vraiment quitter le programme ?        "));
@@ -532,11 +532,11 @@ void TestApp::saveDialogPlacement()
 
     for (int opening = 0; opening < 2; ++opening) { // placed again when moved meanwhile
         QPoint shownAt;
-        ModalAnswer answering([&](QWidget *shown) {
+        ModalAnswers answering({[&](QWidget *shown) {
             shownAt = shown->frameGeometry().topLeft();
             shown->move(5, 5);
             qobject_cast<QDialog *>(shown)->reject();
-        });
+        }});
         QVERIFY(!dialog->Execute());
         QCOMPARE(placed, expected);
         // The offscreen platform pushes a window placed above or left of the screen back by

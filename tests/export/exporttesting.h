@@ -1,8 +1,9 @@
 #pragma once
 
-// What the export tests share: filling a list, answering modal windows as a user would,
-// and making a file or a folder that cannot be written although the tests run as root.
+// What the export tests share: filling a list and making a file or a folder that cannot be written
+// although the tests run as root.
 
+#include "modalanswers.h"
 #include "tlistview.h"
 
 #include <QAbstractButton>
@@ -81,96 +82,6 @@ inline bool Run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
         && process.exitCode() == 0;
-}
-
-// Answers the modal windows of a command in turn, as each appears: a QTimer, which the
-// command's nested event loops keep delivering, looks for the active modal window. A window that
-// comes when no answer is left is closed and noted, so that a test never hangs.
-class ModalAnswers : public QObject
-{
-public:
-    using Answer = std::function<void(QWidget *)>;
-
-    explicit ModalAnswers(QList<Answer> answers)
-        : m_answers(std::move(answers))
-    {
-        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
-        m_timer.start(5);
-    }
-
-    // The title of each modal window that appeared, and a message box's text after it.
-    QStringList seen;
-    bool allGiven() const { return m_answers.isEmpty(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // A dialog shown again is a new question.
-        if (watched == m_current && event->type() == QEvent::Hide)
-            m_current = nullptr;
-        return false;
-    }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_current || !modal->isVisible())
-            return;
-        m_current = modal;
-        modal->installEventFilter(this);
-        seen << modal->windowTitle();
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            seen << box->text();
-        if (m_answers.isEmpty()) {
-            seen << QStringLiteral("(unexpected window closed)");
-            modal->close();
-            return;
-        }
-        // Answered from a new event: an answer that opens a window of its own (a dialog's
-        // overwrite question) must not hold up this timer, which Qt never runs re-entrantly.
-        QTimer::singleShot(0, modal, [answer = m_answers.takeFirst(), modal] { answer(modal); });
-    }
-
-    QList<Answer> m_answers;
-    QTimer m_timer;
-    QWidget *m_current = nullptr;
-};
-
-// Clicks the button of a message box that has the role (Oui and Yes, Non and No, OK).
-inline ModalAnswers::Answer Press(QMessageBox::ButtonRole role)
-{
-    return [role](QWidget *window) {
-        auto *box = qobject_cast<QMessageBox *>(window);
-        QVERIFY(box);
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == role) {
-                button->click();
-                return;
-            }
-        }
-        QFAIL("no button of that role");
-    };
-}
-
-// Types a name into a file dialog's name field and confirms it; an empty name confirms the
-// proposed one.
-inline ModalAnswers::Answer TypeAndSave(const QString &name)
-{
-    return [name](QWidget *window) {
-        auto *dialog = qobject_cast<QFileDialog *>(window);
-        QVERIFY(dialog);
-        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(field);
-        if (!name.isEmpty())
-            field->setText(name);
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
-}
-
-inline ModalAnswers::Answer Cancel()
-{
-    return [](QWidget *window) { QMetaObject::invokeMethod(window, "reject"); };
 }
 
 // Root ignores permission bits: the failures that root meets too are made by mounting a small

@@ -1,5 +1,5 @@
-#include "modalanswer.h"
 #include "folderscan.h"
+#include "modalanswers.h"
 #include "pdffile.h"
 #include "testatusbar.h"
 #include "timage.h"
@@ -406,13 +406,14 @@ void TestReport::printConfirmedDuringAPrint()
     Fill(*form.ListView1, 1, 46);
 
     QString question;
-    std::unique_ptr<ModalAnswer> answering;
+    std::unique_ptr<ModalAnswers> answering;
     QTimer::singleShot(0, [&] {
-        answering = std::make_unique<ModalAnswer>([&](QWidget *dialog) {
-            auto *box = qobject_cast<QMessageBox *>(dialog);
-            question = box->text();
-            ButtonOf(box, QStringLiteral("&Oui"))->click();
-        });
+        answering
+            = std::make_unique<ModalAnswers>(QList<ModalAnswers::Answer> {[&](QWidget *dialog) {
+                  auto *box = qobject_cast<QMessageBox *>(dialog);
+                  question = box->text();
+                  ButtonOf(box, QStringLiteral("&Oui"))->click();
+              }});
         // No printer is installed, yet no error: the running report is left alone.
         form.Image3Click();
     });
@@ -476,24 +477,23 @@ void TestReport::imprimer()
     Fill(*form.ListView1, 1, 3);
 
     QString question, caption, shown;
-    std::unique_ptr<ModalAnswer> errorAnswer;
-    ModalAnswer confirmAnswer([&](QWidget *dialog) {
-        auto *box = qobject_cast<QMessageBox *>(dialog);
-        question = box->text();
-        caption = box->windowTitle();
-        // The error box, if any, comes next.
-        errorAnswer = std::make_unique<ModalAnswer>([&](QWidget *errorDialog) {
+    // The error box, if any, comes after the question.
+    ModalAnswers answers({[&](QWidget *dialog) {
+                              auto *box = qobject_cast<QMessageBox *>(dialog);
+                              question = box->text();
+                              caption = box->windowTitle();
+                              if (answer == QLatin1String("Escape"))
+                                  QTest::keyClick(box, Qt::Key_Escape);
+                              else if (answer == QLatin1String("close"))
+                                  box->close();
+                              else
+                                  ButtonOf(box, answer)->click();
+                          },
+        [&](QWidget *errorDialog) {
             auto *errorBox = qobject_cast<QMessageBox *>(errorDialog);
             shown = errorBox->windowTitle() + QLatin1Char('|') + errorBox->text();
             errorBox->accept();
-        });
-        if (answer == QLatin1String("Escape"))
-            QTest::keyClick(box, Qt::Key_Escape);
-        else if (answer == QLatin1String("close"))
-            box->close();
-        else
-            ButtonOf(box, answer)->click();
-    });
+        }});
     QTest::mouseClick(form.Image3, Qt::LeftButton);
 
     QCOMPARE(caption, QStringLiteral("Confirmation"));
@@ -505,7 +505,7 @@ void TestReport::imprimer()
 void TestReport::nothingBeforeTheFirstListing()
 {
     TPrincipalForm form;
-    ModalAnswer answering([](QWidget *dialog) { dialog->close(); });
+    ModalAnswers answering({[](QWidget *dialog) { dialog->close(); }});
     form.Image3Click();
     QCoreApplication::processEvents();
     QVERIFY(!answering.answered());

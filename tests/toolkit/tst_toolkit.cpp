@@ -1,4 +1,4 @@
-#include "modalanswer.h"
+#include "modalanswers.h"
 #include "tapplication.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
@@ -11,11 +11,11 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QFileSystemModel>
 #include <QtTest>
 
 #include <stdexcept>
@@ -47,7 +47,7 @@ struct BoxSeen
 struct ErrorBoxAnswer
 {
     BoxSeen seen;
-    ModalAnswer answer {[this](QWidget *dialog) {
+    ModalAnswers answer {{[this](QWidget *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
         if (!box) {
             dialog->close();
@@ -56,7 +56,7 @@ struct ErrorBoxAnswer
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
             box->textFormat()};
         box->button(QMessageBox::Ok)->click();
-    }};
+    }}};
 };
 
 // An object whose event handling fails, as a paint or key override might.
@@ -343,7 +343,7 @@ void TestToolkit::messageDialogAnswers()
     QFETCH(std::function<void(QMessageBox *)>, answer);
     QFETCH(int, result);
     TMessageDialog dialog(QStringLiteral("Continuer ?"));
-    ModalAnswer answering([&](QWidget *box) { answer(qobject_cast<QMessageBox *>(box)); });
+    ModalAnswers answering({[&](QWidget *box) { answer(qobject_cast<QMessageBox *>(box)); }});
     QCOMPARE(int(dialog.run()), result);
 }
 
@@ -365,7 +365,7 @@ void TestToolkit::messageDialogLooks()
     QStringList buttons;
     int gapLeft = -1;
     int gapRight = -1;
-    ModalAnswer answering([&](QWidget *box) {
+    ModalAnswers answering({[&](QWidget *box) {
         auto *buttonBox = box->findChild<QDialogButtonBox *>();
         QList<QAbstractButton *> shown = buttonBox->buttons();
         std::sort(shown.begin(), shown.end(),
@@ -375,7 +375,7 @@ void TestToolkit::messageDialogLooks()
         gapLeft = shown.first()->mapTo(box, QPoint(0, 0)).x();
         gapRight = box->width() - shown.last()->mapTo(box, QPoint(shown.last()->width(), 0)).x();
         box->close();
-    });
+    }});
     dialog.run();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Confirmation"));
     QCOMPARE(dialog.icon(), QMessageBox::Question);
@@ -406,10 +406,10 @@ void TestToolkit::messageDialogCentredOverParent()
 
     TMessageDialog dialog(QStringLiteral("Continuer ?"), &window);
     QRect shownAt;
-    ModalAnswer answering([&](QWidget *box) {
+    ModalAnswers answering({[&](QWidget *box) {
         shownAt = box->frameGeometry();
         box->close();
-    });
+    }});
     dialog.run();
     QCOMPARE(shownAt.topLeft(), CentredPlace(window.frameGeometry(), shownAt.size()));
 }
@@ -452,8 +452,10 @@ void TestToolkit::saveDialogTypesInFrench()
     auto *model = dialog.findChild<QFileSystemModel *>();
     QVERIFY(model);
     const auto typeOf = [&](const QString &name) {
-        return model->index(model->index(folder.filePath(name)).row(), 2,
-                            model->index(folder.path())).data().toString();
+        return model
+            ->index(model->index(folder.filePath(name)).row(), 2, model->index(folder.path()))
+            .data()
+            .toString();
     };
     QTRY_COMPARE(typeOf(QStringLiteral("Photos")), QStringLiteral("Dossier"));
     QCOMPARE(typeOf(QStringLiteral("liste.txt")), QStringLiteral("document texte brut"));
@@ -527,7 +529,7 @@ void TestToolkit::saveDialogAddsDefaultExtension()
     dialog.setDefaultExt(QStringLiteral("*.txt"));
     dialog.setInitialDir(folder.path());
     dialog.setFileName(typed);
-    ModalAnswer answering([](QWidget *shown) { qobject_cast<QDialog *>(shown)->accept(); });
+    ModalAnswers answering({[](QWidget *shown) { qobject_cast<QDialog *>(shown)->accept(); }});
     QVERIFY(dialog.Execute());
     QCOMPARE(dialog.FileName(), folder.filePath(chosen));
 }
@@ -551,15 +553,15 @@ void TestToolkit::saveDialogAsksBeforeReplacing()
     dialog.setFileName(QStringLiteral("liste.txt"));
 
     QString question;
-    ModalAnswer confirming([&](QWidget *shown) {
-        ModalAnswer replying([&](QWidget *box) {
+    ModalAnswers confirming({[&](QWidget *shown) {
+        ModalAnswers replying({[&](QWidget *box) {
             question = qobject_cast<QMessageBox *>(box)->text();
             qobject_cast<QMessageBox *>(box)->button(reply)->click();
-        });
+        }});
         qobject_cast<QDialog *>(shown)->accept(); // asks, then closes or stays open
         if (shown->isVisible())
             qobject_cast<QDialog *>(shown)->reject();
-    });
+    }});
     QCOMPARE(dialog.Execute(), accepted);
     QVERIFY2(question.contains(QStringLiteral("liste.txt")), qPrintable(question));
 }
@@ -577,10 +579,10 @@ void TestToolkit::saveDialogRunsOnShowBeforeItAppears()
         shown->move(123, 45);
     };
     QPoint shownAt;
-    ModalAnswer answering([&](QWidget *shown) {
+    ModalAnswers answering({[&](QWidget *shown) {
         shownAt = shown->pos();
         qobject_cast<QDialog *>(shown)->reject();
-    });
+    }});
     QVERIFY(!dialog.Execute());
     QCOMPARE(calls, 1);
     QVERIFY(!mappedAtCall);
@@ -592,13 +594,13 @@ void TestToolkit::saveDialogOpensAfterAFailingShowHandler()
     TSaveDialog dialog;
     dialog.OnShow = [](TSaveDialog *) { throw std::runtime_error("Placement impossible"); };
     QString error;
-    std::unique_ptr<ModalAnswer> dialogAnswer;
-    ModalAnswer boxAnswer([&](QWidget *box) {
+    std::unique_ptr<ModalAnswers> dialogAnswer;
+    ModalAnswers boxAnswer({[&](QWidget *box) {
         error = qobject_cast<QMessageBox *>(box)->text();
-        dialogAnswer = std::make_unique<ModalAnswer>(
-            [](QWidget *shown) { qobject_cast<QDialog *>(shown)->reject(); });
+        dialogAnswer = std::make_unique<ModalAnswers>(QList<ModalAnswers::Answer> {
+            [](QWidget *shown) { qobject_cast<QDialog *>(shown)->reject(); }});
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-    });
+    }});
     QVERIFY(!dialog.Execute());
     QCOMPARE(error, QStringLiteral("Placement impossible."));
     QVERIFY(dialogAnswer && dialogAnswer->answered());

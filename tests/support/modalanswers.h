@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+// Answers the modal windows of a command in turn, as each appears: a QTimer, which the
+// command's nested event loops keep delivering, looks for the active modal window. A window that
+// comes when no answer is left is closed and noted, so that a test never hangs. Of the objects
+// alive at once, the newest answers: one made inside an answer takes the windows that follow.
+class ModalAnswers : public QObject
+{
+public:
+    using Answer = std::function<void(QWidget *)>;
+
+    explicit ModalAnswers(QList<Answer> answers)
+        : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
+        m_timer.start(5);
+        live().append(this);
+    }
+    ~ModalAnswers() override { live().removeOne(this); }
+    Q_DISABLE_COPY(ModalAnswers)
+
+    // The title of each modal window that appeared, and a message box's text after it.
+    QStringList seen;
+    bool allGiven() const { return m_answers.isEmpty(); }
+    // Whether any modal window appeared.
+    bool answered() const { return !seen.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A dialog shown again is a new question.
+        if (watched == m_current && event->type() == QEvent::Hide)
+            m_current = nullptr;
+        return false;
+    }
+
+private:
+    static QList<ModalAnswers *> &live()
+    {
+        static QList<ModalAnswers *> answering;
+        return answering;
+    }
+
+    void poll()
+    {
+        if (live().last() != this)
+            return;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_current || !modal->isVisible())
+            return;
+        m_current = modal;
+        modal->installEventFilter(this);
+        seen << modal->windowTitle();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            seen << box->text();
+        if (m_answers.isEmpty()) {
+            seen << QStringLiteral("(unexpected window closed)");
+            modal->close();
+            return;
+        }
+        // Answered from a new event: an answer that opens a window of its own (a dialog's
+        // overwrite question) must not hold up this timer, which Qt never runs re-entrantly.
+        QTimer::singleShot(0, modal, [answer = m_answers.takeFirst(), modal] { answer(modal); });
+    }
+
+    QList<Answer> m_answers;
+    QTimer m_timer;
+    QWidget *m_current = nullptr;
+};
+
+// Clicks the button of a message box that has the role (Oui and Yes, Non and No, OK).
+inline ModalAnswers::Answer Press(QMessageBox::ButtonRole role)
+{
+    return [role](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == role) {
+                button->click();
+                return;
+            }
+        }
+        QFAIL("no button of that role");
+    };
+}
+
+// Types a name into a file dialog's name field and confirms it; an empty name confirms the
+// proposed one.
+inline ModalAnswers::Answer TypeAndSave(const QString &name)
+{
+    return [name](QWidget *window) {
+        auto *dialog = qobject_cast<QFileDialog *>(window);
+        QVERIFY(dialog);
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        if (!name.isEmpty())
+            field->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+}
+
+inline ModalAnswers::Answer Cancel()
+{
+    return [](QWidget *window) { QMetaObject::invokeMethod(window, "reject"); };
+}

@@ -52,7 +52,6 @@ QStringList NumberedLines(int count)
     return lines;
 }
 
-
 // The first row from the top that holds any ink, or -1.
 int InkTop(const QImage &image)
 {
@@ -62,7 +61,6 @@ int InkTop(const QImage &image)
                 return y;
     return -1;
 }
-
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "exportfilenames.h"
 #include "folderscan.h"
+#include "listingcolumns.h"
 #include "listingtexts.h"
 #include "listviewtohtml.h"
 #include "testatusbar.h"
@@ -72,13 +73,6 @@ const ToolbarCommand Toolbar[] = {
      &TPrincipalForm::Image10Click},
     {&TPrincipalForm::Image5, "Image5", 400, ":/art/quitter.svg", "Quitter",
      &TPrincipalForm::Image5Click},
-};
-
-const TListColumn FileListColumns[] = {
-    {QStringLiteral("Nom"), 210, Qt::AlignLeft},
-    {QStringLiteral("Taille"), 75, Qt::AlignRight},
-    {QStringLiteral("Type"), 153, Qt::AlignLeft},
-    {QStringLiteral("Date de modification"), 120, Qt::AlignRight},
 };
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");

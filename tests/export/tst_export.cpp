@@ -1,19 +1,14 @@
-// The fixed-width text of the file list: the export engine, its file and clipboard outputs,
-// and the "Copier" and "Enregistrer" commands of the main window.
+// The fixed-width text of the file list: the export engine and its file and clipboard outputs,
+// over a file list with the main window's columns.
 
 #include "exportfilenames.h"
 #include "exporttesting.h"
 #include "savewholefile.h"
 #include "textwidth.h"
-#include "timage.h"
 #include "tmxlistviewexport.h"
-#include "tprincipalform.h"
 #include "tsavedialog.h"
-#include "tshelltreeview.h"
 
 #include <QClipboard>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
@@ -22,8 +17,6 @@
 #include <optional>
 #include <stdexcept>
 
-using Command = void (TPrincipalForm::*)();
-Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Rows)
 Q_DECLARE_METATYPE(TmxExportOptionSet)
 
@@ -55,9 +48,6 @@ const QByteArray TwoFilesText
 
 const QByteArray EmptyListText
     = Lines({"Nom Taille Type Date de modification", Dashes(3), Dashes(3)});
-
-const QString CopyQuestion
-    = QStringLiteral("Copier la liste vers le presse papiers ?              ");
 
 // A data source that right-aligns the sizes, as a source may ask of the engine.
 class RightAlignedSizes : public TmxListViewExport
@@ -98,29 +88,13 @@ private slots:
     void anotherUsersFolder();
     void causeWithoutFrenchWording();
 
-    void commandsWaitForAFolder_data();
-    void commandsWaitForAFolder();
-    void saveDialogs_data();
-    void saveDialogs();
-    void saveCommand_data();
-    void saveCommand();
-    void otherFileIsAskedAbout_data();
-    void otherFileIsAskedAbout();
-    void saveTwiceReplaces();
-    void failedSaveShowsTheErrorBox();
-    void copyCommand_data();
-    void copyCommand();
-    void clipboardHoldsTheFileBytes();
-    void commandsAfterEffacer();
-    void saveAndCopyDuringAScan();
-
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeFolder(const QString &name) const;
-    // Runs the engine of the main window to a file.
+    // Runs the engine to a file, as the window runs it.
     void saveTo(const QString &fileName);
 
-    std::unique_ptr<TPrincipalForm> m_form;
+    std::unique_ptr<FileList> m_files;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -136,14 +110,12 @@ void TestExport::init()
     QVERIFY(m_dir->isValid());
     // A stray relative write would land here and show up.
     QVERIFY(QDir::setCurrent(m_dir->path()));
-    m_form = std::make_unique<TPrincipalForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_files = std::make_unique<FileList>();
 }
 
 void TestExport::cleanup()
 {
-    m_form.reset();
+    m_files.reset();
     QDir::setCurrent(QDir::tempPath());
     m_dir.reset();
 }
@@ -156,9 +128,9 @@ QString TestExport::makeFolder(const QString &name) const
 
 void TestExport::saveTo(const QString &fileName)
 {
-    m_form->mxListViewExport1->FileName = fileName;
-    m_form->mxListViewExport1->ExportType = xtTXT;
-    m_form->mxListViewExport1->Execute();
+    m_files->engine.FileName = fileName;
+    m_files->engine.ExportType = xtTXT;
+    m_files->engine.Execute();
 }
 
 void TestExport::text_data()
@@ -196,7 +168,7 @@ void TestExport::text()
 {
     QFETCH(Rows, rows);
     QFETCH(QByteArray, text);
-    AddRows(*m_form->ListView1, rows);
+    AddRows(m_files->list, rows);
     saveTo(path("liste.txt"));
     QCOMPARE(ReadAll(path("liste.txt")), text);
 }
@@ -227,14 +199,14 @@ void TestExport::rowLackingAColumnDeliversNothing()
 {
     Rows rows = TwoFiles;
     rows << QStringList {"sans-date.txt", "1 Ko", "Texte"};
-    AddRows(*m_form->ListView1, rows);
+    AddRows(m_files->list, rows);
     QVERIFY(WriteAll(path("liste.txt"), "ancien\r\n"));
     saveTo(path("liste.txt"));
     QCOMPARE(ReadAll(path("liste.txt")), QByteArray("ancien\r\n"));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
-    m_form->mxListViewExport1->ExportType = xtClipboard;
-    m_form->mxListViewExport1->Execute();
+    m_files->engine.ExportType = xtClipboard;
+    m_files->engine.Execute();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
 }
 
@@ -243,8 +215,7 @@ void TestExport::options_data()
     QTest::addColumn<Rows>("rows");
     QTest::addColumn<TmxExportOptionSet>("options");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("rows only") << TwoFiles << TmxExportOptionSet()
-                               << Lines({NotesLine, PhotoLine});
+    QTest::newRow("rows only") << TwoFiles << TmxExportOptionSet() << Lines({NotesLine, PhotoLine});
     QTest::newRow("caption row without dash lines")
         << TwoFiles << TmxExportOptionSet(xoShowHeader)
         << Lines({TwoFilesCaptions, NotesLine, PhotoLine});
@@ -263,18 +234,18 @@ void TestExport::options()
     QFETCH(Rows, rows);
     QFETCH(TmxExportOptionSet, options);
     QFETCH(QByteArray, text);
-    AddRows(*m_form->ListView1, rows);
+    AddRows(m_files->list, rows);
     TmxListViewExport engine;
-    engine.ListView = m_form->ListView1;
+    engine.ListView = &m_files->list;
     engine.Options = options;
     QCOMPARE(engine.BuildText().value_or(TmxText()).join(), text);
 }
 
 void TestExport::alignmentAskedOfTheSource()
 {
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(m_files->list, TwoFiles);
     RightAlignedSizes engine;
-    engine.ListView = m_form->ListView1;
+    engine.ListView = &m_files->list;
     engine.Options = xoShowHeader | xoUseAlignments;
     QCOMPARE(engine.BuildText().value_or(TmxText()).join(),
         Lines(
@@ -419,7 +390,7 @@ void TestExport::failedSaveKeepsTheOldFile()
     }
     // More than the small disk holds.
     for (int row = 0; row < 400; ++row)
-        AddRows(*m_form->ListView1,
+        AddRows(m_files->list,
             {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
     const QStringList before = Entries(QFileInfo(path(target)).path());
 
@@ -488,309 +459,6 @@ void TestExport::causeWithoutFrenchWording()
         SaveFailureText(QStringLiteral("/d/liste.txt"), EIO, QStringLiteral("Input/output error")),
         QStringLiteral("Le fichier « /d/liste.txt » n'a pas pu être enregistré : "
                        "Input/output error"));
-}
-
-void TestExport::commandsWaitForAFolder_data()
-{
-    QTest::addColumn<Command>("command");
-    QTest::newRow("Copier") << Command(&TPrincipalForm::Image1Click);
-    QTest::newRow("Enregistrer") << Command(&TPrincipalForm::Image8Click);
-    QTest::newRow("Exporter") << Command(&TPrincipalForm::Image2Click);
-}
-
-void TestExport::commandsWaitForAFolder()
-{
-    QFETCH(Command, command);
-    AddRows(*m_form->ListView1, TwoFiles);
-    ModalAnswers answers({});
-    (m_form.get()->*command)();
-    QCOMPARE(answers.seen, QStringList());
-    QCOMPARE(Entries(m_dir->path()), QStringList());
-}
-
-void TestExport::saveDialogs_data()
-{
-    QTest::addColumn<Command>("command");
-    QTest::addColumn<QString>("folder"); // in the test's folder, or "/"
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("proposed");
-    const auto save = Command(&TPrincipalForm::Image8Click);
-    const auto page = Command(&TPrincipalForm::Image2Click);
-    const QString text = " Fichiers Texte (*.TXT)";
-    const QString html = " Fichiers HyperText Markup Language (*.HTML)";
-    QTest::newRow("Enregistrer, folder") << save << "Photos"
-                                         << " Enregistrer la liste de fichiers " << text << "txt"
-                                         << "Photos.txt";
-    QTest::newRow("Enregistrer, dot in the folder's name")
-        << save << "Vacances.2011"
-        << " Enregistrer la liste de fichiers " << text << "txt"
-        << "Vacances.txt";
-    QTest::newRow("Enregistrer, root") << save << "/"
-                                       << " Enregistrer la liste de fichiers " << text << "txt"
-                                       << ".txt";
-    QTest::newRow("Exporter, folder") << page << "Mes documents"
-                                      << " Exporter la liste de fichiers " << html << "htm"
-                                      << "Mes documents.html";
-    QTest::newRow("Exporter, dot in the folder's name")
-        << page << "Photos.2010"
-        << " Exporter la liste de fichiers " << html << "htm"
-        << "Photos.html";
-    QTest::newRow("Exporter, root") << page << "/"
-                                    << " Exporter la liste de fichiers " << html << "htm"
-                                    << ".html";
-}
-
-void TestExport::saveDialogs()
-{
-    QFETCH(Command, command);
-    QFETCH(QString, folder);
-    QFETCH(QString, title);
-    QFETCH(QString, filter);
-    QFETCH(QString, suffix);
-    QFETCH(QString, proposed);
-    const QString shown = folder == QLatin1String("/") ? folder : makeFolder(folder);
-    m_form->EditREPERTOIRE->setText(shown);
-    AddRows(*m_form->ListView1, TwoFiles);
-
-    QFileDialog *dialog = nullptr;
-    QString name;
-    QPoint place;
-    bool placesShown = true;
-    ModalAnswers answers({[&](QWidget *window) {
-        dialog = qobject_cast<QFileDialog *>(window);
-        QVERIFY(dialog);
-        name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
-        place = dialog->frameGeometry().topLeft() - m_form->frameGeometry().topLeft();
-        const auto *places = dialog->findChild<QWidget *>(QStringLiteral("sidebar"));
-        placesShown = !places || places->isVisible();
-        Cancel()(window);
-    }});
-    (m_form.get()->*command)();
-    QVERIFY(answers.allGiven());
-    QVERIFY(dialog);
-    QCOMPARE(dialog->windowTitle(), title);
-    QCOMPARE(
-        dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), filter);
-    QCOMPARE(dialog->defaultSuffix(), suffix);
-    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-    QCOMPARE(dialog->directory().absolutePath(), shown);
-    QCOMPARE(name, proposed);
-    QCOMPARE(place, QPoint(150, 155));
-    QVERIFY(!placesShown);
-    if (shown != QLatin1String("/"))
-        QCOMPARE(Entries(shown), QStringList());
-}
-
-void TestExport::saveCommand_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("written");
-    QTest::newRow("proposed name") << ""
-                                   << "Photos.txt";
-    QTest::newRow("other extension") << "liste.csv"
-                                     << "liste.TXT";
-    QTest::newRow("txt in another case") << "liste.Txt"
-                                         << "liste.Txt";
-    // The dialog adds its default extension before the engine sees the name.
-    QTest::newRow("no extension") << "liste"
-                                  << "liste.txt";
-}
-
-void TestExport::saveCommand()
-{
-    QFETCH(QString, typed);
-    QFETCH(QString, written);
-    const QString folder = makeFolder("Photos");
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
-    ModalAnswers answers({TypeAndSave(typed)});
-    m_form->Image8Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(answers.seen, QStringList {" Enregistrer la liste de fichiers "});
-    QCOMPARE(Entries(folder), QStringList {written});
-    QCOMPARE(ReadAll(folder + "/" + written), TwoFilesText);
-}
-
-void TestExport::otherFileIsAskedAbout_data()
-{
-    QTest::addColumn<QMessageBox::ButtonRole>("answer");
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("Oui replaces it") << QMessageBox::YesRole << TwoFilesText;
-    QTest::newRow("Non keeps it") << QMessageBox::NoRole << QByteArray("ancien");
-}
-
-void TestExport::otherFileIsAskedAbout()
-{
-    QFETCH(QMessageBox::ButtonRole, answer);
-    QFETCH(QByteArray, content);
-    const QString folder = makeFolder("Photos");
-    QVERIFY(WriteAll(folder + "/liste.TXT", "ancien"));
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
-    // The dialog asks about "liste.csv", which does not exist: the question is the program's.
-    ModalAnswers answers({TypeAndSave("liste.csv"), Press(answer)});
-    m_form->Image8Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(answers.seen,
-        (QStringList {" Enregistrer la liste de fichiers ", "Confirmation",
-            "Le fichier « liste.TXT » existe déjà. Voulez-vous le remplacer ?"}));
-    QCOMPARE(ReadAll(folder + "/liste.TXT"), content);
-    QCOMPARE(Entries(folder), QStringList {"liste.TXT"});
-}
-
-void TestExport::saveTwiceReplaces()
-{
-    const QString folder = makeFolder("Photos");
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
-    {
-        ModalAnswers answers({TypeAndSave("")});
-        m_form->Image8Click();
-        QVERIFY(answers.allGiven());
-    }
-    m_form->ListView1->clear();
-    AddRows(*m_form->ListView1, {TwoFiles.first()});
-    // The second time the dialog asks before it replaces the file.
-    ModalAnswers answers({TypeAndSave(""), Press(QMessageBox::YesRole)});
-    m_form->Image8Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(ReadAll(folder + "/Photos.txt"),
-        Lines({"Nom       Taille Type           Date de modification", Dashes(49),
-            "notes.txt 1 Ko Document texte 12/03/2011 09:15:02", Dashes(49)}));
-    QCOMPARE(Entries(folder), QStringList {"Photos.txt"});
-}
-
-void TestExport::failedSaveShowsTheErrorBox()
-{
-    if (!IsRoot())
-        QSKIP("mounting a small file system needs root");
-    const QString folder = makeFolder("Plein");
-    Mount disk(folder, 16);
-    QVERIFY(disk.mounted());
-    const QString target = folder + "/Plein.txt";
-    QVERIFY(WriteAll(target, "ancien"));
-    m_form->EditREPERTOIRE->setText(folder);
-    for (int row = 0; row < 400; ++row)
-        AddRows(*m_form->ListView1,
-            {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
-
-    ModalAnswers answers(
-        {TypeAndSave(""), Press(QMessageBox::YesRole), Press(QMessageBox::AcceptRole)});
-    emit m_form->Image8->clicked();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(answers.seen.mid(answers.seen.size() - 2),
-        (QStringList {"LISTORAMA 1.5",
-            QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : plus "
-                           "d'espace libre sur le disque.")
-                .arg(target)}));
-    QCOMPARE(ReadAll(target), QByteArray("ancien"));
-    QCOMPARE(Entries(folder), QStringList {"Plein.txt"});
-}
-
-void TestExport::copyCommand_data()
-{
-    QTest::addColumn<QMessageBox::ButtonRole>("answer");
-    QTest::addColumn<QByteArray>("clipboard");
-    QTest::newRow("Oui copies") << QMessageBox::YesRole << TwoFilesText;
-    QTest::newRow("Non keeps the clipboard") << QMessageBox::NoRole << QByteArray("avant");
-}
-
-void TestExport::copyCommand()
-{
-    QFETCH(QMessageBox::ButtonRole, answer);
-    QFETCH(QByteArray, clipboard);
-    // Right after start-up and a listing: no file was ever saved.
-    m_form->EditREPERTOIRE->setText(m_dir->path());
-    AddRows(*m_form->ListView1, TwoFiles);
-    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
-    ModalAnswers answers({Press(answer)});
-    m_form->Image1Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(answers.seen, (QStringList {"Confirmation", CopyQuestion}));
-    QCOMPARE(CopyQuestion.size(), 54);
-    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), clipboard);
-    QCOMPARE(m_form->mxListViewExport1->FileName, QString());
-    QCOMPARE(Entries(m_dir->path()), QStringList());
-}
-
-void TestExport::clipboardHoldsTheFileBytes()
-{
-    m_form->EditREPERTOIRE->setText(m_dir->path());
-    AddRows(*m_form->ListView1,
-        {{QString::fromUtf8("cafe\xcc\x81 & th\xc3\xa9.txt"), "1 Ko", "Texte",
-             "01/01/2011 10:00:00"},
-            {"notes.txt", "12 Ko", "Document texte", "02/01/2011"}});
-    const QString saved = path("liste.txt");
-    saveTo(saved);
-    const QByteArray file = ReadAll(saved);
-    const QDateTime written = QFileInfo(saved).lastModified();
-
-    ModalAnswers answers({Press(QMessageBox::YesRole)});
-    m_form->Image1Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), file);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList {"text/plain"});
-    // The copy neither reads nor changes the saved file's name, and touches no file.
-    QCOMPARE(m_form->mxListViewExport1->FileName, saved);
-    QCOMPARE(Entries(m_dir->path()), QStringList {"liste.txt"});
-    QCOMPARE(ReadAll(saved), file);
-    QCOMPARE(QFileInfo(saved).lastModified(), written);
-}
-
-void TestExport::commandsAfterEffacer()
-{
-    const QString folder = makeFolder("Photos");
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
-    m_form->Image17Click();
-
-    ModalAnswers answers({Press(QMessageBox::YesRole), TypeAndSave("")});
-    m_form->Image1Click();
-    m_form->Image8Click();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), EmptyListText);
-    QCOMPARE(ReadAll(folder + "/Photos.txt"), EmptyListText);
-}
-
-void TestExport::saveAndCopyDuringAScan()
-{
-    const QString folder = makeFolder("Grand");
-    MakeFiles(folder, ScanFiles);
-    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
-    const QString saved = path("pendant.txt");
-
-    // The scan lets waiting events run as it goes: the commands run from one of them.
-    QStringList captions;
-    QTimer during;
-    connect(&during, &QTimer::timeout, this, [&] {
-        if (m_form->ListView1->count() == 0)
-            return;
-        during.stop();
-        captions = Captions(*m_form->ListView1);
-        ModalAnswers answers({TypeAndSave(saved), Press(QMessageBox::YesRole)});
-        m_form->Image8Click();
-        m_form->Image1Click();
-        QVERIFY(answers.allGiven());
-    });
-    during.start(0);
-    m_form->ShellTreeView1DblClick();
-    QCOMPARE(m_form->ListView1->count(), ScanFiles);
-    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
-        "the commands did not run in the middle of the scan");
-
-    // The rows so far, in the list's order, each once.
-    const QByteArray text = ReadAll(saved);
-    QList<QByteArray> lines = text.split('\n');
-    // The caption row, two dash lines, and the empty piece after the last line end.
-    QCOMPARE(lines.size(), captions.size() + 4);
-    QStringList names;
-    for (qsizetype line = 2; line < lines.size() - 2; ++line)
-        names << QString::fromUtf8(lines.at(line).left(lines.at(line).indexOf(' ')));
-    QCOMPARE(names, captions);
-    QVERIFY(InCollationOrder(names));
-    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
 }
 
 QTEST_MAIN(TestExport)

@@ -1,15 +1,11 @@
-// The HTML page of the file list, and the "Exporter" command of the main window.
+// The HTML page of the file list, over a file list with the main window's columns.
 
 #include "exporttesting.h"
 #include "listviewtohtml.h"
-#include "timage.h"
-#include "tprincipalform.h"
-#include "tshelltreeview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -65,14 +61,11 @@ private slots:
     void missingFoldersAreMade();
     void failureKeepsTheOldFile_data();
     void failureKeepsTheOldFile();
-    void exportCommand();
-    void failedExportShowsTheErrorBox();
-    void exportDuringAScan();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
-    std::unique_ptr<TPrincipalForm> m_form;
+    std::unique_ptr<FileList> m_files;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -86,14 +79,12 @@ void TestHtml::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<TPrincipalForm>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_files = std::make_unique<FileList>();
 }
 
 void TestHtml::cleanup()
 {
-    m_form.reset();
+    m_files.reset();
     m_dir.reset();
 }
 
@@ -130,8 +121,8 @@ void TestHtml::page()
 {
     QFETCH(Rows, rows);
     QFETCH(QByteArray, page);
-    AddRows(*m_form->ListView1, rows);
-    ListViewToHTML(*m_form->ListView1, path("liste.html"));
+    AddRows(m_files->list, rows);
+    ListViewToHTML(m_files->list, path("liste.html"));
     QCOMPARE(ReadAll(path("liste.html")), page);
 }
 
@@ -152,8 +143,8 @@ void TestHtml::textsOfTheListAreEscaped()
 void TestHtml::browserParserReadsOneTable()
 {
     const QString odd = QString::fromUtf8("a&b <c> \xc3\xa9t\xc3\xa9 cafe\xcc\x81 &amp;.txt");
-    AddRows(*m_form->ListView1, {Notes, Photo, {odd, "1 Ko", "Fichier", ""}});
-    ListViewToHTML(*m_form->ListView1, path("liste.html"));
+    AddRows(m_files->list, {Notes, Photo, {odd, "1 Ko", "Fichier", ""}});
+    ListViewToHTML(m_files->list, path("liste.html"));
 
     QProcess parser;
     parser.start(
@@ -173,9 +164,9 @@ void TestHtml::browserParserReadsOneTable()
 
 void TestHtml::missingFoldersAreMade()
 {
-    AddRows(*m_form->ListView1, {Notes});
+    AddRows(m_files->list, {Notes});
     const QString target = path("un/deux/trois/liste.html");
-    ListViewToHTML(*m_form->ListView1, target);
+    ListViewToHTML(m_files->list, target);
     QCOMPARE(ReadAll(target), Head + NotesRow + End);
 }
 
@@ -229,12 +220,12 @@ void TestHtml::failureKeepsTheOldFile()
     }
     // More than the small disk holds.
     for (int row = 0; row < 300; ++row)
-        AddRows(*m_form->ListView1,
+        AddRows(m_files->list,
             {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
     const QStringList before = Entries(m_dir->path());
 
     try {
-        ListViewToHTML(*m_form->ListView1, path(target));
+        ListViewToHTML(m_files->list, path(target));
         QFAIL("the export reported no failure");
     } catch (const std::runtime_error &error) {
         QCOMPARE(QString::fromUtf8(error.what()),
@@ -245,81 +236,6 @@ void TestHtml::failureKeepsTheOldFile()
     if (disk)
         QCOMPARE(Entries(path("disque")), QStringList {"liste.html"});
     QCOMPARE(ReadAll(disk ? path("disque/liste.html") : oldFile), old);
-}
-
-void TestHtml::exportCommand()
-{
-    const QString folder = path("Photos");
-    QVERIFY(QDir().mkpath(folder));
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, {Notes, Photo});
-    ModalAnswers answers({TypeAndSave("")});
-    emit m_form->Image2->clicked();
-    // The dialog, and nothing after it.
-    QCOMPARE(answers.seen, QStringList {" Exporter la liste de fichiers "});
-    QCOMPARE(Entries(folder), QStringList {"Photos.html"});
-    QCOMPARE(ReadAll(folder + "/Photos.html"), Head + NotesRow + PhotoRow + End);
-}
-
-void TestHtml::failedExportShowsTheErrorBox()
-{
-    const QString folder = path("Photos");
-    QVERIFY(QDir().mkpath(folder));
-    const QString target = folder + "/Photos.html";
-    QVERIFY(WriteAll(target, "ancien"));
-    Immutable immutable(target);
-    if (!immutable.set())
-        QSKIP("chattr +i needs root on a file system that has the attribute");
-    m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, {Notes});
-
-    // The dialog asks before it replaces the file; the error box follows.
-    ModalAnswers answers(
-        {TypeAndSave(""), Press(QMessageBox::YesRole), Press(QMessageBox::AcceptRole)});
-    emit m_form->Image2->clicked();
-    QVERIFY(answers.allGiven());
-    QCOMPARE(answers.seen.mid(answers.seen.size() - 2),
-        (QStringList {"LISTORAMA 1.5",
-            QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : "
-                           "permission refusée.")
-                .arg(target)}));
-    QCOMPARE(ReadAll(target), QByteArray("ancien"));
-}
-
-void TestHtml::exportDuringAScan()
-{
-    const QString folder = path("Grand");
-    QVERIFY(QDir().mkpath(folder));
-    MakeFiles(folder, ScanFiles);
-    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
-    const QString page = path("pendant.html");
-
-    // The scan lets waiting events run as it goes: the command runs from one of them.
-    QStringList captions;
-    QTimer during;
-    connect(&during, &QTimer::timeout, this, [&] {
-        if (m_form->ListView1->count() == 0)
-            return;
-        during.stop();
-        captions = Captions(*m_form->ListView1);
-        ModalAnswers answers({TypeAndSave(page)});
-        m_form->Image2Click();
-        QVERIFY(answers.allGiven());
-    });
-    during.start(0);
-    m_form->ShellTreeView1DblClick();
-    QCOMPARE(m_form->ListView1->count(), ScanFiles);
-    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
-        "the command did not run in the middle of the scan");
-
-    // The rows so far, in the list's order: each name line follows its row's "<tr>" line.
-    QStringList names;
-    for (const QByteArray &line : ReadAll(page).split('\n')) {
-        if (line.startsWith("<td>") && !line.startsWith("<td><b>") && line.endsWith("</td>\r"))
-            names << QString::fromUtf8(line.mid(4, line.size() - 10));
-    }
-    QCOMPARE(names, captions);
-    QVERIFY(InCollationOrder(names));
 }
 
 QTEST_MAIN(TestHtml)

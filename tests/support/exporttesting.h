@@ -3,8 +3,10 @@
 // What the export tests share: filling a list and making a file or a folder that cannot be written
 // although the tests run as root.
 
+#include "listingcolumns.h"
 #include "modalanswers.h"
 #include "tlistview.h"
+#include "tmxlistviewexport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +24,24 @@
 #include <unistd.h>
 
 using Rows = QList<QStringList>;
+
+// A file list with the main window's columns, and the text engine over it with the options
+// the window gives it.
+struct FileList
+{
+    FileList()
+    {
+        // The page's title names the list, as the window names it.
+        list.setObjectName(QStringLiteral("ListView1"));
+        for (const TListColumn &column : FileListColumns)
+            list.addColumn(column);
+        engine.ListView = &list;
+        engine.Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
+    }
+
+    TListView list;
+    TmxListViewExport engine;
+};
 
 // Adds rows made of a caption and its sub-items, as the scan makes them.
 inline void AddRows(TListView &list, const Rows &rows)

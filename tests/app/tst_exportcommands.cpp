@@ -1,0 +1,433 @@
+// The "Copier", "Enregistrer" and "Exporter" commands of the main window: their questions, save
+// dialogs and error boxes, and what they write.
+
+#include "exporttesting.h"
+#include "timage.h"
+#include "tprincipalform.h"
+#include "tsavedialog.h"
+#include "tshelltreeview.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+using Command = void (TPrincipalForm::*)();
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Rows)
+
+namespace {
+
+QByteArray Lines(const QList<QByteArray> &lines)
+{
+    QByteArray text;
+    for (const QByteArray &line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+QByteArray Dashes(int count)
+{
+    return QByteArray(count, '-');
+}
+
+// Two files under the file list's captions: widths 9, 6, 14 and 19, lines of 51 characters.
+const Rows TwoFiles = {
+    {"notes.txt", "1 Ko", "Document texte", "12/03/2011 09:15:02"},
+    {"photo.jpg", "245 Ko", "Image JPEG", "01/12/2010 18:40:32"},
+};
+const QByteArray TwoFilesCaptions = "Nom       Taille Type           Date de modification";
+const QByteArray NotesLine = "notes.txt 1 Ko   Document texte 12/03/2011 09:15:02";
+const QByteArray PhotoLine = "photo.jpg 245 Ko Image JPEG     01/12/2010 18:40:32";
+const QByteArray TwoFilesText
+    = Lines({TwoFilesCaptions, Dashes(51), NotesLine, PhotoLine, Dashes(51)});
+
+const QByteArray EmptyListText
+    = Lines({"Nom Taille Type Date de modification", Dashes(3), Dashes(3)});
+
+const QString CopyQuestion
+    = QStringLiteral("Copier la liste vers le presse papiers ?              ");
+
+} // namespace
+
+class TestExportCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void commandsWaitForAFolder_data();
+    void commandsWaitForAFolder();
+    void saveDialogs_data();
+    void saveDialogs();
+    void saveCommand_data();
+    void saveCommand();
+    void otherFileIsAskedAbout_data();
+    void otherFileIsAskedAbout();
+    void saveTwiceReplaces();
+    void failedSaveShowsTheErrorBox();
+    void copyCommand_data();
+    void copyCommand();
+    void clipboardHoldsTheFileBytes();
+    void commandsAfterEffacer();
+    void saveAndCopyDuringAScan();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString makeFolder(const QString &name) const;
+    // Runs the engine of the main window to a file.
+    void saveTo(const QString &fileName);
+
+    std::unique_ptr<TPrincipalForm> m_form;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestExportCommands::initTestCase()
+{
+    // The program's own locale, which orders the rows as a French reader expects.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
+void TestExportCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // A stray relative write would land here and show up.
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_form = std::make_unique<TPrincipalForm>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestExportCommands::cleanup()
+{
+    m_form.reset();
+    QDir::setCurrent(QDir::tempPath());
+    m_dir.reset();
+}
+
+QString TestExportCommands::makeFolder(const QString &name) const
+{
+    QDir(m_dir->path()).mkpath(name);
+    return path(name);
+}
+
+void TestExportCommands::saveTo(const QString &fileName)
+{
+    m_form->mxListViewExport1->FileName = fileName;
+    m_form->mxListViewExport1->ExportType = xtTXT;
+    m_form->mxListViewExport1->Execute();
+}
+
+void TestExportCommands::commandsWaitForAFolder_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("Copier") << Command(&TPrincipalForm::Image1Click);
+    QTest::newRow("Enregistrer") << Command(&TPrincipalForm::Image8Click);
+    QTest::newRow("Exporter") << Command(&TPrincipalForm::Image2Click);
+}
+
+void TestExportCommands::commandsWaitForAFolder()
+{
+    QFETCH(Command, command);
+    AddRows(*m_form->ListView1, TwoFiles);
+    ModalAnswers answers({});
+    (m_form.get()->*command)();
+    QCOMPARE(answers.seen, QStringList());
+    QCOMPARE(Entries(m_dir->path()), QStringList());
+}
+
+void TestExportCommands::saveDialogs_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("folder"); // in the test's folder, or "/"
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("proposed");
+    const auto save = Command(&TPrincipalForm::Image8Click);
+    const auto page = Command(&TPrincipalForm::Image2Click);
+    const QString text = " Fichiers Texte (*.TXT)";
+    const QString html = " Fichiers HyperText Markup Language (*.HTML)";
+    QTest::newRow("Enregistrer, folder") << save << "Photos"
+                                         << " Enregistrer la liste de fichiers " << text << "txt"
+                                         << "Photos.txt";
+    QTest::newRow("Enregistrer, dot in the folder's name")
+        << save << "Vacances.2011"
+        << " Enregistrer la liste de fichiers " << text << "txt"
+        << "Vacances.txt";
+    QTest::newRow("Enregistrer, root") << save << "/"
+                                       << " Enregistrer la liste de fichiers " << text << "txt"
+                                       << ".txt";
+    QTest::newRow("Exporter, folder") << page << "Mes documents"
+                                      << " Exporter la liste de fichiers " << html << "htm"
+                                      << "Mes documents.html";
+    QTest::newRow("Exporter, dot in the folder's name")
+        << page << "Photos.2010"
+        << " Exporter la liste de fichiers " << html << "htm"
+        << "Photos.html";
+    QTest::newRow("Exporter, root") << page << "/"
+                                    << " Exporter la liste de fichiers " << html << "htm"
+                                    << ".html";
+}
+
+void TestExportCommands::saveDialogs()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, suffix);
+    QFETCH(QString, proposed);
+    const QString shown = folder == QLatin1String("/") ? folder : makeFolder(folder);
+    m_form->EditREPERTOIRE->setText(shown);
+    AddRows(*m_form->ListView1, TwoFiles);
+
+    QFileDialog *dialog = nullptr;
+    QString name;
+    QPoint place;
+    bool placesShown = true;
+    ModalAnswers answers({[&](QWidget *window) {
+        dialog = qobject_cast<QFileDialog *>(window);
+        QVERIFY(dialog);
+        name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        place = dialog->frameGeometry().topLeft() - m_form->frameGeometry().topLeft();
+        const auto *places = dialog->findChild<QWidget *>(QStringLiteral("sidebar"));
+        placesShown = !places || places->isVisible();
+        Cancel()(window);
+    }});
+    (m_form.get()->*command)();
+    QVERIFY(answers.allGiven());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), title);
+    QCOMPARE(
+        dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), filter);
+    QCOMPARE(dialog->defaultSuffix(), suffix);
+    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QCOMPARE(dialog->directory().absolutePath(), shown);
+    QCOMPARE(name, proposed);
+    QCOMPARE(place, QPoint(150, 155));
+    QVERIFY(!placesShown);
+    if (shown != QLatin1String("/"))
+        QCOMPARE(Entries(shown), QStringList());
+}
+
+void TestExportCommands::saveCommand_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("proposed name") << ""
+                                   << "Photos.txt";
+    QTest::newRow("other extension") << "liste.csv"
+                                     << "liste.TXT";
+    QTest::newRow("txt in another case") << "liste.Txt"
+                                         << "liste.Txt";
+    // The dialog adds its default extension before the engine sees the name.
+    QTest::newRow("no extension") << "liste"
+                                  << "liste.txt";
+}
+
+void TestExportCommands::saveCommand()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const QString folder = makeFolder("Photos");
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, TwoFiles);
+    ModalAnswers answers({TypeAndSave(typed)});
+    m_form->Image8Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen, QStringList {" Enregistrer la liste de fichiers "});
+    QCOMPARE(Entries(folder), QStringList {written});
+    QCOMPARE(ReadAll(folder + "/" + written), TwoFilesText);
+}
+
+void TestExportCommands::otherFileIsAskedAbout_data()
+{
+    QTest::addColumn<QMessageBox::ButtonRole>("answer");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("Oui replaces it") << QMessageBox::YesRole << TwoFilesText;
+    QTest::newRow("Non keeps it") << QMessageBox::NoRole << QByteArray("ancien");
+}
+
+void TestExportCommands::otherFileIsAskedAbout()
+{
+    QFETCH(QMessageBox::ButtonRole, answer);
+    QFETCH(QByteArray, content);
+    const QString folder = makeFolder("Photos");
+    QVERIFY(WriteAll(folder + "/liste.TXT", "ancien"));
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, TwoFiles);
+    // The dialog asks about "liste.csv", which does not exist: the question is the program's.
+    ModalAnswers answers({TypeAndSave("liste.csv"), Press(answer)});
+    m_form->Image8Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen,
+        (QStringList {" Enregistrer la liste de fichiers ", "Confirmation",
+            "Le fichier « liste.TXT » existe déjà. Voulez-vous le remplacer ?"}));
+    QCOMPARE(ReadAll(folder + "/liste.TXT"), content);
+    QCOMPARE(Entries(folder), QStringList {"liste.TXT"});
+}
+
+void TestExportCommands::saveTwiceReplaces()
+{
+    const QString folder = makeFolder("Photos");
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, TwoFiles);
+    {
+        ModalAnswers answers({TypeAndSave("")});
+        m_form->Image8Click();
+        QVERIFY(answers.allGiven());
+    }
+    m_form->ListView1->clear();
+    AddRows(*m_form->ListView1, {TwoFiles.first()});
+    // The second time the dialog asks before it replaces the file.
+    ModalAnswers answers({TypeAndSave(""), Press(QMessageBox::YesRole)});
+    m_form->Image8Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(ReadAll(folder + "/Photos.txt"),
+        Lines({"Nom       Taille Type           Date de modification", Dashes(49),
+            "notes.txt 1 Ko Document texte 12/03/2011 09:15:02", Dashes(49)}));
+    QCOMPARE(Entries(folder), QStringList {"Photos.txt"});
+}
+
+void TestExportCommands::failedSaveShowsTheErrorBox()
+{
+    if (!IsRoot())
+        QSKIP("mounting a small file system needs root");
+    const QString folder = makeFolder("Plein");
+    Mount disk(folder, 16);
+    QVERIFY(disk.mounted());
+    const QString target = folder + "/Plein.txt";
+    QVERIFY(WriteAll(target, "ancien"));
+    m_form->EditREPERTOIRE->setText(folder);
+    for (int row = 0; row < 400; ++row)
+        AddRows(*m_form->ListView1,
+            {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
+
+    ModalAnswers answers(
+        {TypeAndSave(""), Press(QMessageBox::YesRole), Press(QMessageBox::AcceptRole)});
+    emit m_form->Image8->clicked();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen.mid(answers.seen.size() - 2),
+        (QStringList {"LISTORAMA 1.5",
+            QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : plus "
+                           "d'espace libre sur le disque.")
+                .arg(target)}));
+    QCOMPARE(ReadAll(target), QByteArray("ancien"));
+    QCOMPARE(Entries(folder), QStringList {"Plein.txt"});
+}
+
+void TestExportCommands::copyCommand_data()
+{
+    QTest::addColumn<QMessageBox::ButtonRole>("answer");
+    QTest::addColumn<QByteArray>("clipboard");
+    QTest::newRow("Oui copies") << QMessageBox::YesRole << TwoFilesText;
+    QTest::newRow("Non keeps the clipboard") << QMessageBox::NoRole << QByteArray("avant");
+}
+
+void TestExportCommands::copyCommand()
+{
+    QFETCH(QMessageBox::ButtonRole, answer);
+    QFETCH(QByteArray, clipboard);
+    // Right after start-up and a listing: no file was ever saved.
+    m_form->EditREPERTOIRE->setText(m_dir->path());
+    AddRows(*m_form->ListView1, TwoFiles);
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    ModalAnswers answers({Press(answer)});
+    m_form->Image1Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen, (QStringList {"Confirmation", CopyQuestion}));
+    QCOMPARE(CopyQuestion.size(), 54);
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), clipboard);
+    QCOMPARE(m_form->mxListViewExport1->FileName, QString());
+    QCOMPARE(Entries(m_dir->path()), QStringList());
+}
+
+void TestExportCommands::clipboardHoldsTheFileBytes()
+{
+    m_form->EditREPERTOIRE->setText(m_dir->path());
+    AddRows(*m_form->ListView1,
+        {{QString::fromUtf8("cafe\xcc\x81 & th\xc3\xa9.txt"), "1 Ko", "Texte",
+             "01/01/2011 10:00:00"},
+            {"notes.txt", "12 Ko", "Document texte", "02/01/2011"}});
+    const QString saved = path("liste.txt");
+    saveTo(saved);
+    const QByteArray file = ReadAll(saved);
+    const QDateTime written = QFileInfo(saved).lastModified();
+
+    ModalAnswers answers({Press(QMessageBox::YesRole)});
+    m_form->Image1Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), file);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList {"text/plain"});
+    // The copy neither reads nor changes the saved file's name, and touches no file.
+    QCOMPARE(m_form->mxListViewExport1->FileName, saved);
+    QCOMPARE(Entries(m_dir->path()), QStringList {"liste.txt"});
+    QCOMPARE(ReadAll(saved), file);
+    QCOMPARE(QFileInfo(saved).lastModified(), written);
+}
+
+void TestExportCommands::commandsAfterEffacer()
+{
+    const QString folder = makeFolder("Photos");
+    m_form->EditREPERTOIRE->setText(folder);
+    AddRows(*m_form->ListView1, TwoFiles);
+    m_form->Image17Click();
+
+    ModalAnswers answers({Press(QMessageBox::YesRole), TypeAndSave("")});
+    m_form->Image1Click();
+    m_form->Image8Click();
+    QVERIFY(answers.allGiven());
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), EmptyListText);
+    QCOMPARE(ReadAll(folder + "/Photos.txt"), EmptyListText);
+}
+
+void TestExportCommands::saveAndCopyDuringAScan()
+{
+    const QString folder = makeFolder("Grand");
+    MakeFiles(folder, ScanFiles);
+    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
+    const QString saved = path("pendant.txt");
+
+    // The scan lets waiting events run as it goes: the commands run from one of them.
+    QStringList captions;
+    QTimer during;
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (m_form->ListView1->count() == 0)
+            return;
+        during.stop();
+        captions = Captions(*m_form->ListView1);
+        ModalAnswers answers({TypeAndSave(saved), Press(QMessageBox::YesRole)});
+        m_form->Image8Click();
+        m_form->Image1Click();
+        QVERIFY(answers.allGiven());
+    });
+    during.start(0);
+    m_form->ShellTreeView1DblClick();
+    QCOMPARE(m_form->ListView1->count(), ScanFiles);
+    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
+        "the commands did not run in the middle of the scan");
+
+    // The rows so far, in the list's order, each once.
+    const QByteArray text = ReadAll(saved);
+    QList<QByteArray> lines = text.split('\n');
+    // The caption row, two dash lines, and the empty piece after the last line end.
+    QCOMPARE(lines.size(), captions.size() + 4);
+    QStringList names;
+    for (qsizetype line = 2; line < lines.size() - 2; ++line)
+        names << QString::fromUtf8(lines.at(line).left(lines.at(line).indexOf(' ')));
+    QCOMPARE(names, captions);
+    QVERIFY(InCollationOrder(names));
+    QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
+}
+
+QTEST_MAIN(TestExportCommands)
+#include "tst_exportcommands.moc"

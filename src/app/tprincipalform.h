@@ -55,17 +55,19 @@ public:
     TProposForm *ProposForm;
 
     // Toolbar commands, from left to right.
-    void Image17Click();
-    void Image6Click();
-    void Image1Click();
-    void Image8Click();
-    void Image2Click();
-    void Image3Click();
-    void Image4Click();
-    void Image10Click();
-    void Image5Click();
+    void Image17Click(); // "Effacer": empties the list
+    void Image6Click(); // "Rafraîchir": repaints the list
+    void Image1Click(); // "Copier": the fixed-width text onto the clipboard, once confirmed
+    void Image8Click(); // "Enregistrer": the fixed-width text into a .TXT file
+    void Image2Click(); // "Exporter": the list as an HTML page
+    void Image3Click(); // "Imprimer": the A4 report on the default printer, once confirmed
+    void Image4Click(); // "A propos": the About dialog
+    void Image10Click(); // "Aide": the help window on its index
+    void Image5Click(); // "Quitter": ends the program, once confirmed
 
+    // A double click on a folder of the tree lists its files.
     void ShellTreeView1DblClick();
+    // The save dialogs place themselves over the window as they open.
     void SaveDialogTXTShow(TSaveDialog *dialog);
     void SaveDialogHTMShow(TSaveDialog *dialog);
 

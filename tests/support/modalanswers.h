@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -39,9 +40,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A dialog shown again is a new question.
-        if (watched == m_current && event->type() == QEvent::Hide)
-            m_current = nullptr;
+        // A dialog shown again is a new question; one that its own question covered for a
+        // while, and that is still open once answered, is not.
+        if (event->type() == QEvent::Hide)
+            m_answered.remove(static_cast<QWidget *>(watched));
         return false;
     }
 
@@ -57,9 +59,9 @@ private:
         if (live().last() != this)
             return;
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_current || !modal->isVisible())
+        if (!modal || m_answered.contains(modal) || !modal->isVisible())
             return;
-        m_current = modal;
+        m_answered.insert(modal);
         modal->installEventFilter(this);
         seen << modal->windowTitle();
         if (auto *box = qobject_cast<QMessageBox *>(modal))
@@ -76,7 +78,7 @@ private:
 
     QList<Answer> m_answers;
     QTimer m_timer;
-    QWidget *m_current = nullptr;
+    QSet<QWidget *> m_answered; // answered and not hidden since
 };
 
 // Clicks the button of a message box that has the role (Oui and Yes, Non and No, OK).

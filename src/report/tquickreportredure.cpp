@@ -10,40 +10,40 @@ namespace {
 
 using Form = TQuickReportRedure;
 
-// The sheet, in tenths of a millimetre: A4 portrait with 10 mm margins all round.
-const TQRPage SheetLayout = {QPageSize::A4, QPageLayout::Portrait, 100, 2970, 100, 2100, 100, 100};
+// The sheet: A4 portrait with 10 mm margins all round.
+const TQRPage SheetLayout
+    = {QPageSize::A4, QPageLayout::Portrait, 10_mm, 297_mm, 10_mm, 210_mm, 10_mm, 10_mm};
 const TQRPrinterSettings JobSettings = {1, false, QPrinter::Auto};
 const QString JobName = QStringLiteral(" Aperçu avant impression");
 
-// Heights in millimetres.
 struct BandLayout
 {
     TQRBand *Form::*band;
     const char *name;
     TQRBandType type;
-    double height;
+    TQRLength height;
 };
 
 const BandLayout Bands[] = {
-    {&Form::TitleBand1, "TitleBand1", TQRBandType::rbTitle, 13.49},
-    {&Form::QRBand2, "QRBand2", TQRBandType::rbColumnHeader, 8.47},
-    {&Form::QRBand1, "QRBand1", TQRBandType::rbDetail, 5.29},
-    {&Form::PageFooterBand1, "PageFooterBand1", TQRBandType::rbPageFooter, 14.82},
+    {&Form::TitleBand1, "TitleBand1", TQRBandType::rbTitle, 13.49_mm},
+    {&Form::QRBand2, "QRBand2", TQRBandType::rbColumnHeader, 8.47_mm},
+    {&Form::QRBand1, "QRBand1", TQRBandType::rbDetail, 5.29_mm},
+    {&Form::PageFooterBand1, "PageFooterBand1", TQRBandType::rbPageFooter, 14.82_mm},
 };
 
-// Left, top, width and height in millimetres from the band's top-left corner.
+// Left, top, width and height from the band's top-left corner.
 struct ShapeLayout
 {
     TQRShape *Form::*shape;
     const char *name;
     TQRBand *Form::*band;
-    QRectF bounds;
+    TQRRect bounds;
 };
 
 // The two rules are not quite aligned: the lower one starts 0.26 mm further left.
 const ShapeLayout Shapes[] = {
-    {&Form::QRShape2, "QRShape2", &Form::TitleBand1, {9.26, 1.06, 171.71, 0.53}},
-    {&Form::QRShape6, "QRShape6", &Form::TitleBand1, {9.00, 11.64, 171.71, 0.53}},
+    {&Form::QRShape2, "QRShape2", &Form::TitleBand1, {9.26_mm, 1.06_mm, 171.71_mm, 0.53_mm}},
+    {&Form::QRShape6, "QRShape6", &Form::TitleBand1, {9.00_mm, 11.64_mm, 171.71_mm, 0.53_mm}},
 };
 
 enum class LabelStyle {
@@ -57,7 +57,7 @@ struct LabelLayout
     TQRLabel *Form::*label;
     const char *name;
     TQRBand *Form::*band;
-    QRectF bounds;
+    TQRRect bounds;
     const char *caption;
     LabelStyle style;
     Qt::Alignment alignment;
@@ -67,23 +67,23 @@ struct LabelLayout
 // texts end 0.53 mm short of their caption's right edge. The title's own caption never
 // reaches the paper: the first row request replaces it.
 const LabelLayout Labels[] = {
-    {&Form::QRLabelTITRE, "QRLabelTITRE", &Form::TitleBand1, {0, 3.18, 0, 7.41}, "",
+    {&Form::QRLabelTITRE, "QRLabelTITRE", &Form::TitleBand1, {0_mm, 3.18_mm, 0_mm, 7.41_mm}, "",
         LabelStyle::Title, Qt::AlignHCenter},
-    {&Form::QRLabel6, "QRLabel6", &Form::QRBand2, {9.53, 2.65, 61.65, 4.76}, "Fichier",
+    {&Form::QRLabel6, "QRLabel6", &Form::QRBand2, {9.53_mm, 2.65_mm, 61.65_mm, 4.76_mm}, "Fichier",
         LabelStyle::ColumnCaption, Qt::AlignLeft},
-    {&Form::QRLabel2, "QRLabel2", &Form::QRBand2, {71.97, 2.65, 26.46, 4.76}, "Taille",
+    {&Form::QRLabel2, "QRLabel2", &Form::QRBand2, {71.97_mm, 2.65_mm, 26.46_mm, 4.76_mm}, "Taille",
         LabelStyle::ColumnCaption, Qt::AlignRight},
-    {&Form::QRLabel5, "QRLabel5", &Form::QRBand2, {101.60, 2.65, 45.77, 4.76}, "Type",
+    {&Form::QRLabel5, "QRLabel5", &Form::QRBand2, {101.60_mm, 2.65_mm, 45.77_mm, 4.76_mm}, "Type",
         LabelStyle::ColumnCaption, Qt::AlignLeft},
-    {&Form::QRLabel7, "QRLabel7", &Form::QRBand2, {148.17, 2.65, 32.01, 4.76},
+    {&Form::QRLabel7, "QRLabel7", &Form::QRBand2, {148.17_mm, 2.65_mm, 32.01_mm, 4.76_mm},
         "Date de modification", LabelStyle::ColumnCaption, Qt::AlignRight},
-    {&Form::QRLabelNOM, "QRLabelNOM", &Form::QRBand1, {9.53, 0.53, 61.65, 4.76}, "",
+    {&Form::QRLabelNOM, "QRLabelNOM", &Form::QRBand1, {9.53_mm, 0.53_mm, 61.65_mm, 4.76_mm}, "",
         LabelStyle::RowText, Qt::AlignLeft},
-    {&Form::QRLabelTAILLE, "QRLabelTAILLE", &Form::QRBand1, {71.97, 0.53, 26.46, 4.76}, "",
-        LabelStyle::RowText, Qt::AlignRight},
-    {&Form::QRLabelTYPE, "QRLabelTYPE", &Form::QRBand1, {101.60, 0.00, 45.77, 4.76}, "",
+    {&Form::QRLabelTAILLE, "QRLabelTAILLE", &Form::QRBand1, {71.97_mm, 0.53_mm, 26.46_mm, 4.76_mm},
+        "", LabelStyle::RowText, Qt::AlignRight},
+    {&Form::QRLabelTYPE, "QRLabelTYPE", &Form::QRBand1, {101.60_mm, 0.00_mm, 45.77_mm, 4.76_mm}, "",
         LabelStyle::RowText, Qt::AlignLeft},
-    {&Form::QRLabelDATE, "QRLabelDATE", &Form::QRBand1, {148.17, 0.00, 31.49, 4.76}, "",
+    {&Form::QRLabelDATE, "QRLabelDATE", &Form::QRBand1, {148.17_mm, 0.00_mm, 31.49_mm, 4.76_mm}, "",
         LabelStyle::RowText, Qt::AlignRight},
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "tqrrect.h"
+
 #include <QObject>
 
 class QPainter;
-class QRectF;
-class QTransform;
 class TQuickRep;
 
 // Where a band is printed in a report.
@@ -23,12 +23,11 @@ public:
     TQRBand(TQRBandType type, TQuickRep *report);
 
     TQRBandType BandType;
-    // In millimetres.
-    double Height = 0;
+    TQRLength Height;
 
     // The height by which the position on the page advances: whole tenths of a millimetre.
-    int heightTenths() const;
+    TQRLength advance() const { return Height.roundedToTenths(); }
 
-    // Draws the band's controls for a band that stands at bandMm on the sheet.
-    void print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const;
+    // Draws the band's controls for the band standing at onSheet.
+    void print(QPainter &painter, const TQRRect &onSheet) const;
 };

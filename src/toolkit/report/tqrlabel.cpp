@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QTextBoundaryFinder>
-#include <QTransform>
 
 namespace {
 
@@ -111,14 +110,15 @@ const TQRGlyphCache &TQRLabel::glyphsFor(QPainter &painter) const
     return *m_glyphs;
 }
 
-void TQRLabel::print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const
+void TQRLabel::print(QPainter &painter, const TQRRect &band) const
 {
     const TQRGlyphCache &glyphs = glyphsFor(painter);
-    QRectF box = toDevice.mapRect(Bounds.translated(bandMm.topLeft()));
+    const QPaintDevice &device = *painter.device();
+    QRectF box = Bounds.placedIn(band).onDevice(device);
     if (AutoSize)
         box.setWidth(glyphs.width(Caption));
     if (AlignToBand)
-        box.moveLeft(AlignedLeft(toDevice.mapRect(bandMm), box.width(), Alignment));
+        box.moveLeft(AlignedLeft(band.onDevice(device), box.width(), Alignment));
     if (!Transparent)
         painter.fillRect(box, Color);
 

@@ -33,7 +33,7 @@ public:
     // The box is placed across the band's width by Alignment, whatever its Left.
     bool AlignToBand = false;
 
-    void print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const override;
+    void print(QPainter &painter, const TQRRect &band) const override;
 
 private:
     // Sets the painter's font to Font and answers the glyphs of that font on its device.

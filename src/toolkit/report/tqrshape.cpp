@@ -1,11 +1,10 @@
 #include "tqrshape.h"
 
 #include <QPainter>
-#include <QTransform>
 
 namespace {
 
-constexpr double OutlineWidthMm = 0.1;
+constexpr TQRLength OutlineWidth = 0.1_mm;
 
 } // namespace
 
@@ -14,9 +13,10 @@ TQRShape::TQRShape(TQRBand *band)
 {
 }
 
-void TQRShape::print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const
+void TQRShape::print(QPainter &painter, const TQRRect &band) const
 {
-    painter.setPen(QPen(Qt::black, toDevice.m11() * OutlineWidthMm));
+    const QPaintDevice &device = *painter.device();
+    painter.setPen(QPen(Qt::black, OutlineWidth.dots(device.logicalDpiX())));
     painter.setBrush(BrushColor);
-    painter.drawRect(toDevice.mapRect(Bounds.translated(bandMm.topLeft())));
+    painter.drawRect(Bounds.placedIn(band).onDevice(device));
 }

@@ -13,5 +13,5 @@ public:
 
     QColor BrushColor = Qt::white;
 
-    void print(QPainter &painter, const QTransform &toDevice, const QRectF &bandMm) const override;
+    void print(QPainter &painter, const TQRRect &band) const override;
 };

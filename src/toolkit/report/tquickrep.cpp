@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopedValueRollback>
-#include <QTransform>
 
 #include <cups/cups.h>
 
@@ -61,8 +60,8 @@ void CheckJobAccepted(QPagedPaintDevice &device)
             .toStdString());
 }
 
-// One run of the report on a device: its pages and the position on the current one, in
-// tenths of a millimetre from the top of the sheet.
+// One run of the report on a device: its pages and the position on the current one, from
+// the top of the sheet.
 class PageWriter
 {
 public:
@@ -72,9 +71,8 @@ public:
         , m_page(page)
         , m_columnHeader(columnHeader)
         , m_footer(footer)
-        , m_toDevice(
-              QTransform::fromScale(device.logicalDpiX() / 25.4, device.logicalDpiY() / 25.4))
-        , m_footerTop(page.PaperLength - page.BottomMargin - (footer ? footer->heightTenths() : 0))
+        , m_footerTop(
+              page.PaperLength - page.BottomMargin - (footer ? footer->advance() : TQRLength()))
         , m_position(page.TopMargin)
     {
         // The job is opened here, when the first page begins.
@@ -88,7 +86,7 @@ public:
     {
         if (!band)
             return;
-        if (band->heightTenths() > m_footerTop - m_position)
+        if (band->advance() > m_footerTop - m_position)
             newPage();
         place(band);
     }
@@ -116,30 +114,29 @@ private:
     void placeFooter()
     {
         if (m_footer)
-            m_footer->print(m_painter, m_toDevice, bandRect(m_footer, m_footerTop));
+            m_footer->print(m_painter, onSheet(m_footer, m_footerTop));
     }
 
     void place(const TQRBand *band)
     {
-        band->print(m_painter, m_toDevice, bandRect(band, m_position));
-        m_position += band->heightTenths();
+        band->print(m_painter, onSheet(band, m_position));
+        m_position += band->advance();
     }
 
-    // The band's place on the sheet in millimetres, across the printable width.
-    QRectF bandRect(const TQRBand *band, int top) const
+    // The band's place on the sheet, across the printable width.
+    TQRRect onSheet(const TQRBand *band, TQRLength top) const
     {
-        const int width = m_page.PaperWidth - m_page.LeftMargin - m_page.RightMargin;
-        return QRectF(m_page.LeftMargin / 10.0, top / 10.0, width / 10.0, band->Height);
+        return {m_page.LeftMargin, top, m_page.PaperWidth - m_page.LeftMargin - m_page.RightMargin,
+            band->Height};
     }
 
     QPagedPaintDevice &m_device;
     const TQRPage &m_page;
     const TQRBand *m_columnHeader;
     const TQRBand *m_footer;
-    QTransform m_toDevice;
     QPainter m_painter;
-    int m_footerTop;
-    int m_position;
+    TQRLength m_footerTop;
+    TQRLength m_position;
 };
 
 } // namespace
@@ -189,7 +186,8 @@ void TQuickRep::prepare(QPagedPaintDevice &device) const
 {
     // Positions are measured from the sheet's corner: the whole sheet is the paint area.
     QPageLayout layout(QPageSize(Page.PaperSize), Page.Orientation,
-        QMarginsF(Page.LeftMargin, Page.TopMargin, Page.RightMargin, Page.BottomMargin) / 10.0,
+        QMarginsF(Page.LeftMargin.mm(), Page.TopMargin.mm(), Page.RightMargin.mm(),
+            Page.BottomMargin.mm()),
         QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
     device.setPageLayout(layout);

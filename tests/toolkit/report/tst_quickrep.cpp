@@ -41,7 +41,8 @@ public:
     NumberedReport(const Layout &layout, int rows)
         : m_rows(rows)
     {
-        report.Page = {QPageSize::A4, QPageLayout::Portrait, 100, 2970, 100, 2100, 100, 100};
+        report.Page
+            = {QPageSize::A4, QPageLayout::Portrait, 10_mm, 297_mm, 10_mm, 210_mm, 10_mm, 10_mm};
         addBand(TQRBandType::rbTitle, layout.title, QStringLiteral("titre"));
         addBand(TQRBandType::rbColumnHeader, layout.header, QStringLiteral("entête"));
         rowLabel = addBand(TQRBandType::rbDetail, layout.detail, QString());
@@ -80,9 +81,9 @@ private:
         if (height <= 0)
             return nullptr;
         auto *band = new TQRBand(type, &report);
-        band->Height = height;
+        band->Height = TQRLength::fromMm(height);
         auto *label = new TQRLabel(band);
-        label->Bounds = QRectF(10, 0, 60, qMin(height, 5.0));
+        label->Bounds = {10_mm, 0_mm, 60_mm, TQRLength::fromMm(qMin(height, 5.0))};
         label->Font = QFont(QStringLiteral("Arial"), 10);
         label->Caption = word;
         return label;
@@ -353,7 +354,7 @@ void TestQuickRep::labelPlacement()
     QFETCH(double, left);
     QFETCH(double, right);
     NumberedReport report(Layout {0, 0, 10, 0}, 1);
-    report.rowLabel->Bounds = QRectF(40, 2, 60, 5);
+    report.rowLabel->Bounds = {40_mm, 2_mm, 60_mm, 5_mm};
     report.rowLabel->Alignment = Qt::Alignment(alignment);
     report.rowLabel->AlignToBand = alignToBand;
     report.rowLabel->AutoSize = alignToBand;
@@ -384,7 +385,7 @@ void TestQuickRep::wordWrapPrintsTheLinesThatFit()
         report.rowLabel->Caption = QStringLiteral("un deux trois quatre");
     };
     report.rowLabel->WordWrap = true;
-    report.rowLabel->Bounds = QRectF(0, 0, 10, 9);
+    report.rowLabel->Bounds = {0_mm, 0_mm, 10_mm, 9_mm};
     const QString path = m_dir.filePath(QStringLiteral("wrap.pdf"));
     report.printTo(path);
 
@@ -409,10 +410,10 @@ void TestQuickRep::labelBackground()
     NumberedReport report(Layout {0, 0, 20, 0}, 1);
     auto *band = qobject_cast<TQRBand *>(report.rowLabel->parent());
     auto *shape = new TQRShape(band);
-    shape->Bounds = QRectF(0, 0, 100, 20);
+    shape->Bounds = {0_mm, 0_mm, 100_mm, 20_mm};
     shape->BrushColor = QColor(0x80, 0x80, 0x80);
     auto *label = new TQRLabel(band);
-    label->Bounds = QRectF(40, 5, 20, 10);
+    label->Bounds = {40_mm, 5_mm, 20_mm, 10_mm};
     label->Transparent = transparent;
     const QString path = m_dir.filePath(QStringLiteral("background.pdf"));
     report.printTo(path);
@@ -432,7 +433,7 @@ void TestQuickRep::combiningAccentOverItsLetter()
         NumberedReport report(Layout {0, 0, 30, 0}, 1);
         report.rowLabel->Font = QFont(QStringLiteral("Arial"), 60);
         report.rowLabel->Font.setStyleStrategy(QFont::PreferNoShaping);
-        report.rowLabel->Bounds = QRectF(0, 0, 60, 30);
+        report.rowLabel->Bounds = {0_mm, 0_mm, 60_mm, 30_mm};
         report.report.OnNeedData = [&](TQuickRep *, bool &moreData) {
             moreData = report.fed++ == 0;
             report.rowLabel->Caption = text;

@@ -7,6 +7,7 @@
 #include "tlocaleforms.h"
 #include "tmessagedialog.h"
 #include "tsavedialog.h"
+#include "twindowplace.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -308,7 +309,7 @@ void TestToolkit::centredPlace()
     QFETCH(QRect, over);
     QFETCH(QSize, size);
     QFETCH(QPoint, place);
-    QCOMPARE(CentredPlace(over, size), place);
+    QCOMPARE(TWindowPlace::CentredPlace(over, size), place);
 }
 
 void TestToolkit::messageDialogAnswers_data()
@@ -411,7 +412,7 @@ void TestToolkit::messageDialogCentredOverParent()
         box->close();
     });
     dialog.run();
-    QCOMPARE(shownAt.topLeft(), CentredPlace(window.frameGeometry(), shownAt.size()));
+    QCOMPARE(shownAt.topLeft(), TWindowPlace::CentredPlace(window.frameGeometry(), shownAt.size()));
 }
 
 void TestToolkit::saveDialogShowsDescriptionAsGiven()

@@ -123,11 +123,12 @@ class Desktop:
         home = os.path.join(self.workdir, "openbox-home")
         os.makedirs(home, exist_ok=True)
         env = dict(self.env(), HOME=home)
-        self.manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        # It is ready once it has named itself on the root window.
-        wait_for(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                 check=False), what="openbox to start")
+        # It runs its start-up command once it is done starting and handles events.
+        ready = os.path.join(self.workdir, "openbox-ready")
+        self.manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(ready), what="openbox to start")
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:

@@ -3,8 +3,8 @@
 #include "tapplication.h"
 #include "testatusbar.h"
 #include "tlistview.h"
-#include "tmessagedialog.h"
 #include "tprincipalform.h"
+#include "twindowplace.h"
 
 #include <QFont>
 #include <QIcon>
@@ -61,7 +61,7 @@ void PrepareApplication(QApplication &application)
 
 void CentreOnScreen(QWidget &window)
 {
-    window.move(CentredPlace(window.screen()->availableGeometry(), window.frameGeometry().size()));
+    TWindowPlace::CentreOver(&window, window.screen()->availableGeometry());
 }
 
 int RunListorama(int &argc, char **argv)

@@ -18,6 +18,7 @@
 #include "tquickreportredure.h"
 #include "tsavedialog.h"
 #include "tshelltreeview.h"
+#include "twindowplace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -320,7 +321,7 @@ void TPrincipalForm::SaveDialogHTMShow(TSaveDialog *dialog)
 
 void TPrincipalForm::placeSaveDialog(TSaveDialog *dialog)
 {
-    dialog->move(frameGeometry().topLeft() + SaveDialogOffset);
+    TWindowPlace::MoveOuterTo(dialog, TWindowPlace::OuterRect(this).topLeft() + SaveDialogOffset);
 }
 
 void TPrincipalForm::closeEvent(QCloseEvent *event)

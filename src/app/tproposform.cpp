@@ -3,8 +3,8 @@
 #include "tasurllabel.h"
 #include "thandler.h"
 #include "timage.h"
-#include "tmessagedialog.h"
 #include "ttextfader.h"
+#include "twindowplace.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -158,7 +158,7 @@ void TProposForm::createFader()
 void TProposForm::ShowModal()
 {
     if (QWidget *mainForm = parentWidget())
-        move(CentredPlace(mainForm->frameGeometry(), frameGeometry().size()));
+        TWindowPlace::CentreOver(this, TWindowPlace::OuterRect(mainForm));
     exec();
 }
 

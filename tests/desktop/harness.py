@@ -1,7 +1,9 @@
 """Drives the real LISTORAMA executable on a private Xvfb server, as a user would.
 
-There is no window manager: windows have no frame and stand exactly where the program puts
-them, so clicks are made by screen coordinates computed from the main window's place.
+By default there is no window manager: windows have no frame and stand exactly where the
+program puts them, so clicks are made by screen coordinates computed from the main window's
+place. With window_manager="openbox" (or LISTORAMA_WINDOW_MANAGER=openbox in the environment)
+openbox frames the windows first, as on a user's desktop.
 """
 
 import ctypes
@@ -82,8 +84,12 @@ def _send_delete_window(display, window):
 class Desktop:
     """A private X server with the program on it; use as a context manager."""
 
-    def __init__(self, program, home=None, extra_env=None, size="1024x768x24"):
+    def __init__(self, program, home=None, extra_env=None, size="1024x768x24",
+                 window_manager=None):
         self.program = os.path.abspath(program)
+        self.window_manager = (window_manager if window_manager is not None
+                               else os.environ.get("LISTORAMA_WINDOW_MANAGER") or None)
+        self.manager = None
         self.size = size
         self.extra_env = extra_env or {}
         self.workdir = tempfile.mkdtemp(prefix="listorama-desktop-")
@@ -106,7 +112,23 @@ class Desktop:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
+        if self.window_manager:
+            self._start_window_manager()
         return self
+
+    def _start_window_manager(self):
+        if self.window_manager != "openbox":
+            raise ValueError(f"unknown window manager {self.window_manager!r}")
+        # Its own home: whatever it keeps stays out of the program's.
+        home = os.path.join(self.workdir, "openbox-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(self.env(), HOME=home)
+        # It runs its start-up command once it is done starting and handles events.
+        ready = os.path.join(self.workdir, "openbox-ready")
+        self.manager = subprocess.Popen(
+            ["openbox", "--sm-disable", "--startup", f"touch {ready}"], env=env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(ready), what="openbox to start")
 
     def __exit__(self, *exc):
         if self.process and self.process.poll() is None:
@@ -114,6 +136,9 @@ class Desktop:
             self.process.wait()
         if getattr(self, "log", None):
             self.log.close()
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait()
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()
@@ -176,11 +201,24 @@ class Desktop:
         return self.run("xdotool", "getwindowname", str(window)).rstrip("\n")
 
     def geometry(self, window):
-        """Answers (x, y, width, height) of a window on the screen."""
-        out = self.run("xdotool", "getwindowgeometry", "--shell", str(window))
-        values = dict(re.findall(r"(\w+)=(-?\d+)", out))
-        return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
-                int(values["HEIGHT"]))
+        """Answers (x, y, width, height) of a window's client area on the screen."""
+        # xwininfo, not xdotool, whose position is off by the frame under a window manager.
+        out = self.run("xwininfo", "-id", str(window))
+        values = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(-?\d+)\s*$", out, re.MULTILINE))
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def frame_extents(self, window):
+        """The frame drawn around a window, (left, right, top, bottom): none on a bare server."""
+        out = self.run("xprop", "-id", str(window), "_NET_FRAME_EXTENTS", check=False)
+        found = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(side) for side in found.groups()) if found else (0, 0, 0, 0)
+
+    def outer(self, window):
+        """Answers (x, y, width, height) of a window's outer frame: the rectangle a user sees."""
+        x, y, width, height = self.geometry(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return x - left, y - top, width + left + right, height + top + bottom
 
     def client_point(self, x, y, window=None):
         left, top, _, _ = self.geometry(window or self.main)

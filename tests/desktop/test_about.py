@@ -36,9 +36,10 @@ class About(unittest.TestCase):
         with Desktop(PROGRAM) as desktop:
             main = desktop.start()
             about = self.open_about(desktop)
-            left, top, width, height = desktop.geometry(about)
-            main_left, main_top, main_width, main_height = desktop.geometry(main)
-            self.assertEqual(width, 401)
+            self.assertEqual(desktop.geometry(about)[2], 401)
+            # Centred by the outer frames (none on a bare server).
+            left, top, width, height = desktop.outer(about)
+            main_left, main_top, main_width, main_height = desktop.outer(main)
             self.assertEqual((left, top), (main_left + (main_width - width) // 2,
                                            main_top + (main_height - height) // 2))
             shot = desktop.screenshot(os.path.abspath("about.png"), about)

@@ -69,8 +69,8 @@ def files_in(folder):
 
 class Export(unittest.TestCase):
     def place_of(self, desktop, window):
-        left, top, _, _ = desktop.geometry(window)
-        main_left, main_top, _, _ = desktop.geometry(desktop.main)
+        left, top, _, _ = desktop.outer(window)
+        main_left, main_top, _, _ = desktop.outer(desktop.main)
         return left - main_left, top - main_top
 
     def test_save_copy_and_export_a_listed_folder(self):

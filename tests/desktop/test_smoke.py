@@ -19,16 +19,19 @@ class Smoke(unittest.TestCase):
         with Desktop(PROGRAM) as desktop:
             main = desktop.start()
             self.assertEqual(desktop.title(main), CAPTION)
-            # Centred on the 1024 x 768 screen, client area 794 x 574 (there is no frame).
-            self.assertEqual(desktop.geometry(main),
-                             ((1024 - 794) // 2, (768 - 574) // 2, 794, 574))
+            # Client area 794 x 574; the outer frame (none on a bare server) centred on the
+            # 1024 x 768 screen.
+            self.assertEqual(desktop.geometry(main)[2:], (794, 574))
+            _, _, outer_width, outer_height = desktop.outer(main)
+            self.assertEqual(desktop.outer(main)[:2],
+                             ((1024 - outer_width) // 2, (768 - outer_height) // 2))
             # The status bar's clock runs: date at its left end, time at its right end.
             wait_for(lambda: desktop.darkest(0, 549, 100, 25) < 0.5, what="the date")
             wait_for(lambda: desktop.darkest(694, 549, 100, 25) < 0.5, what="the time")
 
             box = self.ask_to_quit(desktop)
-            left, top, width, height = desktop.geometry(box)
-            main_left, main_top, main_width, main_height = desktop.geometry(main)
+            left, top, width, height = desktop.outer(box)
+            main_left, main_top, main_width, main_height = desktop.outer(main)
             self.assertEqual((left, top), (main_left + (main_width - width) // 2,
                                            main_top + (main_height - height) // 2))
             desktop.key("Escape")

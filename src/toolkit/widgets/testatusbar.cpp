@@ -21,12 +21,30 @@ TEStatusBar::TEStatusBar(QWidget *parent)
 void TEStatusBar::setCaption(const QString &caption)
 {
     m_caption = caption;
+    setToolTip(caption);
     update();
+}
+
+QString TEStatusBar::shownCaption() const
+{
+    return fontMetrics().elidedText(m_caption, Qt::ElideMiddle, captionRoom().width());
+}
+
+void TEStatusBar::setClock(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+    tick();
+}
+
+// Between the date and time sections, which a long caption must never cover.
+QRect TEStatusBar::captionRoom() const
+{
+    return rect().adjusted(SectionWidth, 0, -SectionWidth, 0);
 }
 
 void TEStatusBar::tick()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_now();
     m_date = ShortDateText(now.date());
     m_time = LongTimeText(now.time());
     update();
@@ -39,7 +57,7 @@ void TEStatusBar::paintEvent(QPaintEvent *)
     const QRect bar = rect();
     const QRect dateSection(bar.left(), bar.top(), SectionWidth, bar.height());
     const QRect timeSection(bar.right() - SectionWidth + 1, bar.top(), SectionWidth, bar.height());
-    painter.drawText(bar, Qt::AlignCenter, m_caption);
+    painter.drawText(captionRoom(), Qt::AlignCenter, shownCaption());
     painter.drawText(dateSection, Qt::AlignCenter, m_date);
     painter.drawText(timeSection, Qt::AlignCenter, m_time);
 }

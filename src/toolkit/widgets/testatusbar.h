@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
+
+#include <functional>
 
 class QTimer;
 
-// A flat status bar: a caption centred in the bar, today's date in a section at its left
-// end and the running time in a section at its right end.
+// A flat status bar: a caption centred between two sections, today's date in the section at
+// its left end and the running time in the section at its right end. A caption too long for
+// the room between them is shortened in its middle; the whole caption is the tooltip.
 class TEStatusBar : public QWidget
 {
     Q_OBJECT
@@ -17,17 +21,26 @@ public:
     QString Caption() const { return m_caption; }
     void setCaption(const QString &caption);
 
+    // The caption as drawn: whole, or shortened in its middle with "…" to fit between the
+    // sections.
+    QString shownCaption() const;
+
     QString dateText() const { return m_date; }
     QString timeText() const { return m_time; }
+
+    // Where the clock reads the time; the system clock unless a test stops it.
+    void setClock(std::function<QDateTime()> now);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRect captionRoom() const;
     void tick();
 
     QString m_caption;
     QString m_date;
     QString m_time;
     QTimer *m_clock;
+    std::function<QDateTime()> m_now = &QDateTime::currentDateTime;
 };

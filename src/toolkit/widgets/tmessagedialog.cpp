@@ -1,5 +1,7 @@
 #include "tmessagedialog.h"
 
+#include "twindowplace.h"
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QProxyStyle>
@@ -54,7 +56,7 @@ void TMessageDialog::showEvent(QShowEvent *event)
     // its window is mapped.
     QMessageBox::showEvent(event);
     if (parentWidget())
-        move(CentredPlace(parentWidget()->frameGeometry(), frameGeometry().size()));
+        TWindowPlace::CentreOver(this, TWindowPlace::OuterRect(parentWidget()->window()));
 }
 
 void TMessageDialog::closeEvent(QCloseEvent *event)
@@ -63,11 +65,4 @@ void TMessageDialog::closeEvent(QCloseEvent *event)
     // (its close button, the window menu, Alt+F4) arrives here.
     m_closedByBox = true;
     QMessageBox::closeEvent(event);
-}
-
-QPoint CentredPlace(const QRect &over, const QSize &size)
-{
-    const int left = over.left() + (over.width() - size.width()) / 2;
-    const int top = over.top() + (over.height() - size.height()) / 2;
-    return QPoint(qMax(0, left), qMax(0, top));
 }

@@ -25,7 +25,3 @@ protected:
 private:
     bool m_closedByBox = false;
 };
-
-// Where a window of the given outer size stands centred over another window's outer
-// rectangle: each half rounded toward zero, a negative coordinate taken as 0.
-QPoint CentredPlace(const QRect &over, const QSize &size);

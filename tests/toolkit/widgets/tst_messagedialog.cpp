@@ -2,6 +2,7 @@
 #include "tapplication.h"
 #include "timage.h"
 #include "tmessagedialog.h"
+#include "twindowplace.h"
 
 #include <QDialogButtonBox>
 #include <QProxyStyle>
@@ -84,7 +85,7 @@ void TestMessageDialog::centredPlace()
     QFETCH(QRect, over);
     QFETCH(QSize, size);
     QFETCH(QPoint, place);
-    QCOMPARE(CentredPlace(over, size), place);
+    QCOMPARE(TWindowPlace::CentredPlace(over, size), place);
 }
 
 void TestMessageDialog::messageDialogAnswers_data()
@@ -187,7 +188,7 @@ void TestMessageDialog::messageDialogCentredOverParent()
         box->close();
     }});
     dialog.run();
-    QCOMPARE(shownAt.topLeft(), CentredPlace(window.frameGeometry(), shownAt.size()));
+    QCOMPARE(shownAt.topLeft(), TWindowPlace::CentredPlace(window.frameGeometry(), shownAt.size()));
 }
 
 int main(int argc, char **argv)

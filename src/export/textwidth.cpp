@@ -17,12 +17,21 @@ char32_t CodePointAt(QStringView text, qsizetype at)
     return unit.unicode();
 }
 
+// Qt's finder puts a boundary inside the surrogate pair of some characters beyond the first
+// plane (Sinhala archaic numbers, Tamil fractions): a pair is never cut in two.
+bool SplitsAPair(QStringView text, qsizetype at)
+{
+    return at < text.size() && text[at].isLowSurrogate() && text[at - 1].isHighSurrogate();
+}
+
 int ClusterWidth(QStringView text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int width = 0;
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (SplitsAPair(text, end))
+            continue;
         width += ClusterColumns(CodePointAt(text, start));
         start = end;
     }

@@ -11,7 +11,7 @@ constexpr char32_t SoftHyphen = 0xad;
 bool DrawsNothing(UChar32 c)
 {
     return u_charType(c) == U_FORMAT_CHAR && c != UChar32(SoftHyphen)
-        && u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND;
+        && !u_hasBinaryProperty(c, UCHAR_PREPENDED_CONCATENATION_MARK);
 }
 
 } // namespace

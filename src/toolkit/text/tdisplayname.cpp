@@ -10,7 +10,8 @@ namespace {
 
 bool IsPlainAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80 && !IsControl(uchar(c)); });
 }
 
 // The marks, embeddings, overrides and isolates that turn the text after them around, and the

@@ -13,10 +13,24 @@
 #include <QSettings>
 #include <QTranslator>
 
+#include <cstdio>
+#include <xcb/xcb.h>
+
 void ChooseDisplayPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+bool DisplayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "xcb" && !platform.startsWith("xcb:"))
+        return true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
 }
 
 QLocale ProgramLocale(const QLocale &system)
@@ -67,6 +81,10 @@ void CentreOnScreen(QWidget &window)
 int RunListorama(int &argc, char **argv)
 {
     ChooseDisplayPlatform();
+    if (!DisplayAnswers()) {
+        std::fputs("LISTORAMA : aucun affichage graphique n'a été trouvé (DISPLAY).\n", stderr);
+        return 1;
+    }
     TApplication application(argc, argv);
     PrepareApplication(application);
 

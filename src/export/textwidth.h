@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
-// The width of a text as a reader sees it: one per grapheme cluster, so that "é" counts one
-// whether it is stored as one code point or as "e" and a combining accent.
+// The width of a text in the columns of a monospace font: each grapheme cluster counts the
+// columns of its base character, so that "é" counts one whether it is stored as one code point
+// or as "e" and a combining accent, "日" counts two and a lone zero-width space none.
 int TextWidth(QStringView text);

@@ -32,19 +32,23 @@ QString TRowTexts::dateText(qint64 secondsSinceEpoch)
     const std::time_t seconds = std::time_t(secondsSinceEpoch);
     std::tm local;
     if (!localtime_r(&seconds, &local))
-        return DateText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
-    // A leap second reads as the last ordinary one.
-    return dateText(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+        return QString(); // a year beyond what the system's calendar counts
+    // The system counts a year 0 before the year 1, as astronomers do; the calendar of dates
+    // goes from 1 BC to AD 1. A leap second reads as the last ordinary one.
+    const int year = local.tm_year + 1900;
+    return dateText(QDate(year > 0 ? year : year - 1, local.tm_mon + 1, local.tm_mday),
         QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)));
 }
 
 QString TRowTexts::dateText(const QDate &date, const QTime &time)
 {
-    // The file date form holds two-second steps.
+    // A date the locale's form cannot write right stays blank, time of day included. The file
+    // date form holds two-second steps.
+    const QString &day = dayText(date);
     const QTime stepped(time.hour(), time.minute(), time.second() - time.second() % 2);
-    if (stepped == QTime(0, 0))
-        return dayText(date);
-    return dayText(date) % QLatin1Char(' ') % timeText(stepped);
+    if (day.isEmpty() || stepped == QTime(0, 0))
+        return day;
+    return day % QLatin1Char(' ') % timeText(stepped);
 }
 
 const QString &TRowTexts::dayText(const QDate &date)

@@ -16,7 +16,8 @@ public:
     QString sizeText(quint64 bytes);
     // The date text of a last-write time in seconds since 1970 (UTC), shown in local time.
     QString dateText(qint64 secondsSinceEpoch);
-    // The date text of a local date and time.
+    // The date text of a local date and time; empty when the locale's short date form cannot
+    // write that date.
     QString dateText(const QDate &date, const QTime &time);
 
 private:

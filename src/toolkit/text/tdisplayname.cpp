@@ -1,5 +1,7 @@
 #include "tdisplayname.h"
 
+#include "tcharacters.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -8,13 +10,22 @@ namespace {
 
 bool IsPlainAscii(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80 && !IsControl(uchar(c)); });
 }
 
-// C0 controls, DEL and the C1 controls, which a terminal would not show either.
-bool IsControl(QChar c)
+// The marks, embeddings, overrides and isolates that turn the text after them around, and the
+// line and paragraph separators: "photo<U+202E>gpj.exe" would read as a .jpg picture and turn
+// the rest of its row around, a separator would break the row in two.
+bool ReordersOrBreaksLine(char16_t c)
 {
-    return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f);
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x2028 && c <= 0x202e)
+        || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool ShownAsQuestionMark(char16_t c)
+{
+    return IsControl(c) || ReordersOrBreaksLine(c);
 }
 
 } // namespace
@@ -31,7 +42,7 @@ QString DisplayName(QByteArrayView bytes, bool *faithful)
     QString text = decoder(bytes);
     bool same = !decoder.hasError();
     for (QChar &c : text) {
-        if (IsControl(c)) {
+        if (ShownAsQuestionMark(c.unicode())) {
             c = QLatin1Char('?');
             same = false;
         }

@@ -18,6 +18,10 @@ QString LongTimePattern(const QLocale &locale)
 
 QString ShortDateText(const QDate &date)
 {
+    // The forms have no era, so a year before 1 would pass for one after it, and their years
+    // have four digits.
+    if (date.year() < 1 || date.year() > 9999)
+        return QString();
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 

@@ -1,7 +1,6 @@
 #include "exporttesting.h"
 #include "textwidth.h"
 #include "tmxlistviewexport.h"
-#include "tprincipalform.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,10 +141,10 @@ void TestColumns::wideAndZeroWidthNamesKeepTheColumns()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    TPrincipalForm form;
+    FileList files;
     const QString date = QStringLiteral("01/01/2011 10:00:00");
     const QString text = QStringLiteral("Texte");
-    AddRows(*form.ListView1,
+    AddRows(files.list,
         {{U("日本語ファイル名.txt"), "1 Ko", text, date},
             {U("ＡＢＣ１２３.txt"), "12 Ko", text, date},
             {U("한국어 파일.txt"), "3 Ko", text, date},
@@ -153,7 +152,7 @@ void TestColumns::wideAndZeroWidthNamesKeepTheColumns()
             {U("a\u200bb.txt"), "1 Ko", text, date}, {U("cafe\u0301.txt"), "1 Ko", text, date},
             {U("\U00020000\U00020001.txt"), "2 Ko", text, date},
             {U("ｶﾀｶﾅ.txt"), "1 Ko", text, date}});
-    TmxListViewExport &engine = *form.mxListViewExport1;
+    TmxListViewExport &engine = files.engine;
     engine.FileName = folder.filePath(QStringLiteral("liste.txt"));
     engine.ExportType = xtTXT;
     engine.Execute();

@@ -1,7 +1,5 @@
 #include "listingtexts.h"
 
-#include "trowtexts.h"
-
 quint64 SizeKilobytes(quint64 bytes)
 {
     quint64 kilobytes = bytes / 1024;
@@ -14,12 +12,6 @@ quint64 SizeKilobytes(quint64 bytes)
 QString SizeText(quint64 bytes)
 {
     return QString::number(SizeKilobytes(bytes)) + QStringLiteral(" Ko");
-}
-
-QString DateText(const QDateTime &lastWrite)
-{
-    const QDateTime local = lastWrite.toLocalTime();
-    return TRowTexts().dateText(local.date(), local.time());
 }
 
 QString StatusText(const QString &folder, int count)

@@ -71,3 +71,9 @@ QStringView TRowTexts::timeText(const QTime &stepped)
     }
     return QStringView(m_times).mid(at >> 8, at & 0xff);
 }
+
+QString DateText(const QDateTime &lastWrite)
+{
+    const QDateTime local = lastWrite.toLocalTime();
+    return TRowTexts().dateText(local.date(), local.time());
+}

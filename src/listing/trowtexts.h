@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QTime>
@@ -31,3 +32,7 @@ private:
     QString m_times;
     std::vector<quint32> m_timeAt;
 };
+
+// The date column's text: the locale's short date, a blank and its long time without zone, in
+// two-second steps (an odd second reads as the even one below); the date alone at midnight.
+QString DateText(const QDateTime &lastWrite);

@@ -4,6 +4,7 @@
 #include "folderscan.h"
 #include "listingtexts.h"
 #include "listviewtohtml.h"
+#include "savetarget.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
 #include "thandler.h"
@@ -20,7 +21,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -86,9 +86,12 @@ const QString PrintQuestion =
     QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
 const QString CopyQuestion
     = QStringLiteral("Copier la liste vers le presse papiers ?              ");
-// Asked when the file written is not the one the save dialog asked about.
+// The one question a save asks before it replaces anything: about the file under the name
+// written, or about where the link under that name leads.
 const QString ReplaceQuestion
     = QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?");
+const QString LinkQuestion
+    = QStringLiteral("« %1 » est un lien vers « %2 ». Voulez-vous remplacer « %2 » ?");
 
 struct SaveDialogSettings
 {
@@ -104,7 +107,7 @@ const SaveDialogSettings SaveDialogTXTSettings
 const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
     " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
 
-// The dialogs themselves ask before they replace an existing file and show no places bar.
+// The dialogs show no places bar; the commands ask before a file is replaced.
 void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
 {
     dialog->setWindowTitle(QString::fromUtf8(settings.title));
@@ -170,6 +173,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1;
     mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
+    mxListViewExport1->MayReplace = [this](const SaveTarget &target) { return MayReplace(target); };
     createSaveDialogs();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
@@ -237,6 +241,14 @@ int TPrincipalForm::ConfirmDlg(const QString &message)
     return dialog.run();
 }
 
+bool TPrincipalForm::MayReplace(const SaveTarget &target)
+{
+    const QString question = target.kind == SaveTarget::Kind::LinkToFile
+        ? LinkQuestion.arg(target.name(), target.leadsTo)
+        : ReplaceQuestion.arg(target.name());
+    return ConfirmDlg(question) == mrYes;
+}
+
 void TPrincipalForm::Image17Click()
 {
     ListView1->clear();
@@ -265,10 +277,6 @@ void TPrincipalForm::Image8Click()
         return;
     mxListViewExport1->FileName = chosen;
     mxListViewExport1->ExportType = xtTXT;
-    const QString written = mxListViewExport1->TargetPath();
-    if (written != chosen && QFileInfo::exists(written)
-        && ConfirmDlg(ReplaceQuestion.arg(QFileInfo(written).fileName())) != mrYes)
-        return;
     mxListViewExport1->Execute();
 }
 
@@ -279,7 +287,8 @@ void TPrincipalForm::Image2Click()
         return;
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
-        ListViewToHTML(*ListView1, chosen);
+        ListViewToHTML(
+            *ListView1, chosen, [this](const SaveTarget &target) { return MayReplace(target); });
 }
 
 void TPrincipalForm::Image3Click()

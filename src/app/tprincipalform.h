@@ -15,6 +15,7 @@ class TProposForm;
 class TQuickReportRedure;
 class TSaveDialog;
 class TShellTreeView;
+struct SaveTarget;
 
 // The main window: the toolbar band, the folder tree, the file list and the status bar.
 class TPrincipalForm : public QWidget
@@ -74,6 +75,8 @@ private:
     void createFileList();
     void createSaveDialogs();
     void placeSaveDialog(TSaveDialog *dialog);
+    // Asks before a save replaces what stands under the name it writes.
+    bool MayReplace(const SaveTarget &target);
 
     TQuickReportRedure *QuickReportRedure = nullptr;
     TProposForm *ProposForm = nullptr;

@@ -117,7 +117,7 @@ private slots:
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeFolder(const QString &name) const;
-    // Runs the engine of the main window to a file.
+    // Runs the engine of the main window to a file, asking nothing.
     void saveTo(const QString &fileName);
 
     std::unique_ptr<TPrincipalForm> m_form;
@@ -156,6 +156,8 @@ QString TestExport::makeFolder(const QString &name) const
 
 void TestExport::saveTo(const QString &fileName)
 {
+    // The engine alone: the command's question before a file is replaced is tested with it.
+    m_form->mxListViewExport1->MayReplace = {};
     m_form->mxListViewExport1->FileName = fileName;
     m_form->mxListViewExport1->ExportType = xtTXT;
     m_form->mxListViewExport1->Execute();
@@ -574,7 +576,6 @@ void TestExport::saveDialogs()
     QCOMPARE(
         dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), filter);
     QCOMPARE(dialog->defaultSuffix(), suffix);
-    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog->directory().absolutePath(), shown);
     QCOMPARE(name, proposed);
     QCOMPARE(place, QPoint(150, 155));
@@ -652,10 +653,13 @@ void TestExport::saveTwiceReplaces()
     }
     m_form->ListView1->clear();
     AddRows(*m_form->ListView1, {TwoFiles.first()});
-    // The second time the dialog asks before it replaces the file.
+    // The second time the command asks before it replaces the file.
     ModalAnswers answers({TypeAndSave(""), Press(QMessageBox::YesRole)});
     m_form->Image8Click();
     QVERIFY(answers.allGiven());
+    QCOMPARE(answers.seen,
+        (QStringList {" Enregistrer la liste de fichiers ", "Confirmation",
+            "Le fichier « Photos.txt » existe déjà. Voulez-vous le remplacer ?"}));
     QCOMPARE(ReadAll(folder + "/Photos.txt"),
         Lines({"Nom       Taille Type           Date de modification", Dashes(49),
             "notes.txt 1 Ko Document texte 12/03/2011 09:15:02", Dashes(49)}));

@@ -166,8 +166,7 @@ private slots:
     void defaultSuffix();
     void saveDialogAddsDefaultExtension_data();
     void saveDialogAddsDefaultExtension();
-    void saveDialogAsksBeforeReplacing_data();
-    void saveDialogAsksBeforeReplacing();
+    void saveDialogLeavesReplacingToTheProgram();
     void saveDialogRunsOnShowBeforeItAppears();
     void saveDialogOpensAfterAFailingShowHandler();
 
@@ -529,36 +528,28 @@ void TestToolkit::saveDialogAddsDefaultExtension()
     QCOMPARE(dialog.FileName(), folder.filePath(chosen));
 }
 
-void TestToolkit::saveDialogAsksBeforeReplacing_data()
+void TestToolkit::saveDialogLeavesReplacingToTheProgram()
 {
-    QTest::addColumn<QMessageBox::StandardButton>("reply");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("replace confirmed") << QMessageBox::Yes << true;
-    QTest::newRow("replace refused") << QMessageBox::No << false;
-}
-
-void TestToolkit::saveDialogAsksBeforeReplacing()
-{
-    QFETCH(QMessageBox::StandardButton, reply);
-    QFETCH(bool, accepted);
+    // The program asks, once, about the file it writes, which may not be the name chosen.
     QTemporaryDir folder;
     Touch(folder.filePath(QStringLiteral("liste.txt")));
     TSaveDialog dialog;
     dialog.setInitialDir(folder.path());
     dialog.setFileName(QStringLiteral("liste.txt"));
 
-    QString question;
+    QStringList questions;
     ModalAnswer confirming([&](QWidget *shown) {
         ModalAnswer replying([&](QWidget *box) {
-            question = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(reply)->click();
+            questions << qobject_cast<QMessageBox *>(box)->text();
+            box->close();
         });
-        qobject_cast<QDialog *>(shown)->accept(); // asks, then closes or stays open
+        qobject_cast<QDialog *>(shown)->accept();
         if (shown->isVisible())
             qobject_cast<QDialog *>(shown)->reject();
     });
-    QCOMPARE(dialog.Execute(), accepted);
-    QVERIFY2(question.contains(QStringLiteral("liste.txt")), qPrintable(question));
+    QVERIFY(dialog.Execute());
+    QCOMPARE(questions, QStringList());
+    QCOMPARE(dialog.FileName(), folder.filePath(QStringLiteral("liste.txt")));
 }
 
 void TestToolkit::saveDialogRunsOnShowBeforeItAppears()

@@ -468,10 +468,11 @@ void TestSaveSafety::dialogFolder_data()
         << QByteArray("%1/parti") << false << "%1/maison"
         << "%1/maison"
         << "%1/maison/parti.txt";
+    // Given a missing folder, Qt stays where it was: in the working folder at first.
     QTest::newRow("virtual node, home folder missing")
-        << QByteArray("Ordinateur") << false << "%1/absent/sous"
-        << "%1"
-        << "%1/Ordinateur.txt";
+        << QByteArray("Ordinateur") << false << "%1/maison/absent/sous"
+        << "%1/maison"
+        << "%1/maison/Ordinateur.txt";
     QTest::newRow("virtual node, home folder not absolute")
         << QByteArray("Ordinateur") << false << "travail"
         << "/" << QString();

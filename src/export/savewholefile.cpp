@@ -149,9 +149,9 @@ void SaveThroughTemporary(const SaveTarget &target, const QByteArrayList &conten
     const QByteArray &temporary)
 {
     FileDescriptor fd(created);
-    // The new file keeps the permissions of the one it replaces.
+    // The new file keeps the permissions of the one it replaces, not its set-id bits.
     if (target.kind == SaveTarget::Kind::Existing || target.kind == SaveTarget::Kind::LinkToFile)
-        fchmod(fd.get(), target.mode & 07777);
+        fchmod(fd.get(), target.mode & 0777);
     int cause = WriteFrom(fd.get(), content);
     if (cause == 0 && fsync(fd.get()) != 0)
         cause = errno;

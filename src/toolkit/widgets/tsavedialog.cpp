@@ -11,6 +11,7 @@ TSaveDialog::TSaveDialog(QWidget *parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
+    // Qt's question would concern the name chosen, not the file written, and follow links.
     setOption(QFileDialog::DontConfirmOverwrite);
     setIconProvider(&m_types);
     if (auto *places = findChild<QWidget *>(QStringLiteral("sidebar")))

@@ -154,6 +154,8 @@ private slots:
     void failedSaveKeepsTheOldFile();
     void linkUnderTheName_data();
     void linkUnderTheName();
+    void oneQuestionAboutTheFileWritten_data();
+    void oneQuestionAboutTheFileWritten();
     void fileChangedBeforeTheAnswer_data();
     void fileChangedBeforeTheAnswer();
     void dialogFolder_data();
@@ -396,6 +398,54 @@ void TestSaveSafety::linkUnderTheName()
         expected = m_form->mxListViewExport1->BuildText()->join();
     }
     QCOMPARE(ReadAll(elsewhere + "/cible"), expected);
+}
+
+void TestSaveSafety::oneQuestionAboutTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("existing"); // in the listed folder, each holding "PRECIOUS"
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QStringList>("seen");
+    const QString title = " Enregistrer la liste de fichiers ";
+    const QString question = "Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?";
+    // The name chosen is not written: there is nothing to ask about it.
+    QTest::newRow("name chosen exists, the .TXT name written does not")
+        << "liste.csv" << QStringList {"liste.csv"} << "liste.TXT" << QStringList {title};
+    QTest::newRow("both exist") << "liste.csv" << QStringList {"liste.TXT", "liste.csv"}
+                                << "liste.TXT"
+                                << QStringList {title, "Confirmation", question.arg("liste.TXT")};
+    QTest::newRow("proposed name exists")
+        << "" << QStringList {"Photos.txt"} << "Photos.txt"
+        << QStringList {title, "Confirmation", question.arg("Photos.txt")};
+}
+
+void TestSaveSafety::oneQuestionAboutTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, written);
+    QFETCH(QStringList, seen);
+    const QString listed = makeFolder("Photos");
+    for (const QString &name : existing)
+        QVERIFY(WriteAll(listed + "/" + name, Precious));
+    m_form->EditREPERTOIRE->setText(listed);
+    AddRows(*m_form->ListView1, TwoFiles);
+    ModalAnswers answers({TypeAndSave(typed), Press(QMessageBox::YesRole)});
+    RunHandler([&] { m_form->Image8Click(); });
+    QCOMPARE(answers.seen, seen);
+    m_form->mxListViewExport1->ExportType = xtTXT;
+    QCOMPARE(ReadAll(listed + "/" + written), m_form->mxListViewExport1->BuildText()->join());
+    for (const QString &name : existing) {
+        if (name != written)
+            QCOMPARE(ReadAll(listed + "/" + name), Precious);
+    }
+    QStringList files = existing;
+    if (!files.contains(written))
+        files << written;
+    QStringList found = Entries(listed);
+    found.sort();
+    files.sort();
+    QCOMPARE(found, files);
 }
 
 void TestSaveSafety::fileChangedBeforeTheAnswer_data()

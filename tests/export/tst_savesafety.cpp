@@ -45,17 +45,18 @@ QString Failure(const QString &path, const QString &cause)
     return QStringLiteral("Le fichier « %1 » n'a pas pu être enregistré : %2").arg(path, cause);
 }
 
-// An ext4 file system in an image file, mounted through a loop device; undone when it goes.
+// A file system ("ext4", "ext2") in an image file, mounted through a loop device; undone when
+// it goes.
 class LoopDisk
 {
 public:
-    LoopDisk(const QString &image, const QString &folder, int kilobytes)
+    LoopDisk(const QString &type, const QString &image, const QString &folder, int kilobytes)
         : m_folder(folder)
     {
         QFile file(image);
         // No blocks kept for root: the unprivileged writer meets the same full disk.
         m_mounted = file.open(QIODevice::WriteOnly) && file.resize(qint64(kilobytes) * 1024)
-            && Run(QStringLiteral("mkfs.ext4"),
+            && Run(QStringLiteral("mkfs.") + type,
                 {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"),
                     QStringLiteral("0"), image})
             && Run(QStringLiteral("mount"),
@@ -202,7 +203,7 @@ QString TestSaveSafety::makeFolder(const QString &name) const
 
 void TestSaveSafety::failedSaveKeepsTheOldFile_data()
 {
-    QTest::addColumn<QString>("disk"); // "tmpfs" or "ext4"
+    QTest::addColumn<QString>("disk"); // "tmpfs", "ext4" or "ext2"
     QTest::addColumn<qint64>("room"); // left on the disk, in bytes; -1 for plenty
     QTest::addColumn<bool>("folderTakesNewFiles");
     QTest::addColumn<int>("sizeLimit"); // the writer's largest file, in KiB; 0 for none
@@ -225,6 +226,9 @@ void TestSaveSafety::failedSaveKeepsTheOldFile_data()
         << "ext4" << qint64(-1) << false << 0 << 40000 << QString();
     QTest::newRow("ext4, folder refuses a new file, list beyond the writer's size limit")
         << "ext4" << qint64(-1) << false << 64 << 1 << qt_error_string(EFBIG);
+    // ext2 reserves no room: the save cannot be made safely in place.
+    QTest::newRow("ext2, folder refuses a new file, room enough")
+        << "ext2" << qint64(-1) << false << 0 << 1 << QStringLiteral("permission refusée");
     QTest::newRow("tmpfs, folder takes a new file, disk nearly full")
         << "tmpfs" << qint64(64 * 1024) << true << 0 << 1 << full;
     QTest::newRow("ext4, folder takes a new file, disk nearly full")
@@ -248,13 +252,13 @@ void TestSaveSafety::failedSaveKeepsTheOldFile()
     QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + "/export_save", program));
     const QString mountPoint = makeFolder("disque");
     std::optional<Mount> tmpfs;
-    std::optional<LoopDisk> ext4;
+    std::optional<LoopDisk> image;
     if (disk == QLatin1String("tmpfs")) {
         tmpfs.emplace(mountPoint, 2048);
         QVERIFY(tmpfs->mounted());
     } else {
-        ext4.emplace(path("disque.img"), mountPoint, 8192);
-        QVERIFY2(ext4->mounted(), "mkfs.ext4 and a loop device are needed");
+        image.emplace(disk, path("disque.img"), mountPoint, 8192);
+        QVERIFY2(image->mounted(), "mkfs and a loop device are needed");
     }
     // A folder of root's, or of the writer's, holding the writer's own file.
     const QString folder = mountPoint + "/racine";

@@ -125,7 +125,7 @@ int CreateBeside(const QByteArray &file, QByteArray &temporary)
 
 // Puts the complete new file under the name: over the very file that was checked, or under a
 // name that was free, and still is, since rename() would replace a link planted meanwhile.
-int PutInPlace(const QByteArray &temporary, const SaveTarget &target)
+int RenameOver(const QByteArray &temporary, const SaveTarget &target)
 {
     const char *file = target.file.constData();
     if (target.kind != SaveTarget::Kind::New && target.kind != SaveTarget::Kind::DanglingLink) {
@@ -159,7 +159,7 @@ void SaveThroughTemporary(const SaveTarget &target, const QByteArrayList &conten
     if (cause == 0)
         cause = closed;
     if (cause == 0)
-        cause = PutInPlace(temporary, target);
+        cause = RenameOver(temporary, target);
     if (cause != 0) {
         unlink(temporary.constData());
         Fail(target, cause);

@@ -508,32 +508,39 @@ void TestSaveSafety::fileChangedBeforeTheAnswer()
 void TestSaveSafety::dialogFolder_data()
 {
     // %1 in a path stands for the test's folder.
+    QTest::addColumn<Command>("command");
     QTest::addColumn<QByteArray>("listed"); // the folder listed, as the file system spells it
     QTest::addColumn<bool>("listedExists");
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("saved"); // empty: the dialog is cancelled
     // Its name reads "caf\uFFFD", which spells another folder, planted beside it.
-    QTest::newRow("folder whose name is no UTF-8")
-        << QByteArray("%1/caf\xe9") << true << "%1/maison"
+    const auto save = Command(&TPrincipalForm::Image8Click);
+    QTest::newRow("Exporter, folder whose name is no UTF-8")
+        << Command(&TPrincipalForm::Image2Click) << QByteArray("%1/caf\xe9") << true << "%1/maison"
+        << "%1/maison"
+        << "%1/maison/caf\uFFFD.html";
+    QTest::newRow("Enregistrer, folder whose name is no UTF-8")
+        << save << QByteArray("%1/caf\xe9") << true << "%1/maison"
         << "%1/maison"
         << "%1/maison/caf\uFFFD.txt";
     QTest::newRow("folder gone since it was listed")
-        << QByteArray("%1/parti") << false << "%1/maison"
+        << save << QByteArray("%1/parti") << false << "%1/maison"
         << "%1/maison"
         << "%1/maison/parti.txt";
     // Given a missing folder, Qt stays where it was: in the working folder at first.
     QTest::newRow("virtual node, home folder missing")
-        << QByteArray("Ordinateur") << false << "%1/maison/absent/sous"
+        << save << QByteArray("Ordinateur") << false << "%1/maison/absent/sous"
         << "%1/maison"
         << "%1/maison/Ordinateur.txt";
     QTest::newRow("virtual node, home folder not absolute")
-        << QByteArray("Ordinateur") << false << "travail"
+        << save << QByteArray("Ordinateur") << false << "travail"
         << "/" << QString();
 }
 
 void TestSaveSafety::dialogFolder()
 {
+    QFETCH(Command, command);
     QFETCH(QByteArray, listed);
     QFETCH(bool, listedExists);
     QFETCH(QString, home);
@@ -562,7 +569,7 @@ void TestSaveSafety::dialogFolder()
         openedIn = qobject_cast<QFileDialog *>(window)->directory().absolutePath();
         (saved.isEmpty() ? Cancel() : TypeAndSave(QString()))(window);
     }});
-    m_form->Image8Click();
+    (m_form.get()->*command)();
     QVERIFY(answers.allGiven());
     QCOMPARE(openedIn, opened.arg(m_dir->path()));
     QStringList top = Entries(m_dir->path());
@@ -573,7 +580,10 @@ void TestSaveSafety::dialogFolder()
         QCOMPARE(RawEntries(folder), QList<QByteArray>());
         QCOMPARE(Entries(shown), QStringList());
     }
-    if (!saved.isEmpty())
+    m_form->mxListViewExport1->ExportType = xtTXT;
+    if (saved.endsWith(QLatin1String(".html")))
+        QCOMPARE(ReadAll(saved), ListViewHTMLPage(*m_form->ListView1));
+    else if (!saved.isEmpty())
         QCOMPARE(ReadAll(saved), m_form->mxListViewExport1->BuildText()->join());
 }
 

@@ -96,17 +96,13 @@ qulonglong FreeBytes(const QString &folder)
         : 0;
 }
 
+// What a path shows without following it, and what it holds.
 struct FileState
 {
     QByteArray content;
     qint64 size = -1;
     bool isLink = false;
     QString leadsTo;
-    bool operator==(const FileState &other) const
-    {
-        return content == other.content && size == other.size && isLink == other.isLink
-            && leadsTo == other.leadsTo;
-    }
 };
 
 FileState StateOf(const QString &path)

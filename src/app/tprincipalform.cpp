@@ -5,6 +5,7 @@
 #include "listingcolumns.h"
 #include "listingtexts.h"
 #include "listviewtohtml.h"
+#include "savetarget.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
 #include "thandler.h"
@@ -22,7 +23,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -57,33 +57,36 @@ struct ToolbarCommand
 
 const ToolbarCommand Toolbar[] = {
     {&TPrincipalForm::Image17, "Image17", 16, ":/art/effacer.svg", "Effacer",
-     &TPrincipalForm::Image17Click},
+        &TPrincipalForm::Image17Click},
     {&TPrincipalForm::Image6, "Image6", 64, ":/art/rafraichir.svg", "Rafraîchir",
-     &TPrincipalForm::Image6Click},
+        &TPrincipalForm::Image6Click},
     {&TPrincipalForm::Image1, "Image1", 112, ":/art/copier.svg", "Copier",
-     &TPrincipalForm::Image1Click},
+        &TPrincipalForm::Image1Click},
     {&TPrincipalForm::Image8, "Image8", 160, ":/art/enregistrer.svg", "Enregistrer",
-     &TPrincipalForm::Image8Click},
+        &TPrincipalForm::Image8Click},
     {&TPrincipalForm::Image2, "Image2", 208, ":/art/exporter.svg", "Exporter",
-     &TPrincipalForm::Image2Click},
+        &TPrincipalForm::Image2Click},
     {&TPrincipalForm::Image3, "Image3", 256, ":/art/imprimer.svg", "Imprimer",
-     &TPrincipalForm::Image3Click},
+        &TPrincipalForm::Image3Click},
     {&TPrincipalForm::Image4, "Image4", 304, ":/art/apropos.svg", "A propos",
-     &TPrincipalForm::Image4Click},
+        &TPrincipalForm::Image4Click},
     {&TPrincipalForm::Image10, "Image10", 352, ":/art/aide.svg", "Aide",
-     &TPrincipalForm::Image10Click},
+        &TPrincipalForm::Image10Click},
     {&TPrincipalForm::Image5, "Image5", 400, ":/art/quitter.svg", "Quitter",
-     &TPrincipalForm::Image5Click},
+        &TPrincipalForm::Image5Click},
 };
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
-const QString PrintQuestion =
-    QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
+const QString PrintQuestion
+    = QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
 const QString CopyQuestion
     = QStringLiteral("Copier la liste vers le presse papiers ?              ");
-// Asked when the file written is not the one the save dialog asked about.
+// The one question a save asks before it replaces anything: about the file under the name
+// written, or about where the link under that name leads.
 const QString ReplaceQuestion
     = QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?");
+const QString LinkQuestion
+    = QStringLiteral("« %1 » est un lien vers « %2 ». Voulez-vous remplacer « %2 » ?");
 
 struct SaveDialogSettings
 {
@@ -99,7 +102,7 @@ const SaveDialogSettings SaveDialogTXTSettings
 const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
     " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
 
-// The dialogs themselves ask before they replace an existing file and show no places bar.
+// The dialogs show no places bar; the commands ask before a file is replaced.
 void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
 {
     dialog->setWindowTitle(QString::fromUtf8(settings.title));
@@ -127,9 +130,9 @@ void EndProgram()
 } // namespace
 
 TPrincipalForm::TPrincipalForm(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , GPanel1(new TGPanel(this))
     , ShellTreeView1(new TShellTreeView(this))
     , ListView1(new TListView(this))
@@ -167,14 +170,17 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1;
     mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
+    mxListViewExport1->MayReplace = [this](const SaveTarget &target) {
+        return MayReplace(target, mxListViewExport1->FileName);
+    };
     createSaveDialogs();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
     HHComp1->Loaded(this);
 
     // The folder tree's one event.
-    ConnectHandler(ShellTreeView1, &TShellTreeView::dblClick, this,
-                   &TPrincipalForm::ShellTreeView1DblClick);
+    ConnectHandler(
+        ShellTreeView1, &TShellTreeView::dblClick, this, &TPrincipalForm::ShellTreeView1DblClick);
 }
 
 TPrincipalForm::~TPrincipalForm()
@@ -228,6 +234,17 @@ TModalResult TPrincipalForm::ConfirmDlg(const QString &message)
     return dialog.run();
 }
 
+bool TPrincipalForm::MayReplace(const SaveTarget &target, const QString &chosen)
+{
+    // The dialog has asked about the file it was given; a link, or another file than the
+    // one chosen, is asked about here.
+    if (target.kind == SaveTarget::Kind::LinkToFile)
+        return ConfirmDlg(LinkQuestion.arg(target.name(), target.leadsTo)) == mrYes;
+    if (target.named == chosen)
+        return true;
+    return ConfirmDlg(ReplaceQuestion.arg(target.name())) == mrYes;
+}
+
 void TPrincipalForm::Image17Click()
 {
     ListView1->clear();
@@ -256,10 +273,6 @@ void TPrincipalForm::Image8Click()
         return;
     mxListViewExport1->FileName = chosen;
     mxListViewExport1->ExportType = xtTXT;
-    const QString written = mxListViewExport1->TargetPath();
-    if (written != chosen && QFileInfo::exists(written)
-        && ConfirmDlg(ReplaceQuestion.arg(QFileInfo(written).fileName())) != mrYes)
-        return;
     mxListViewExport1->Execute();
 }
 
@@ -270,7 +283,8 @@ void TPrincipalForm::Image2Click()
         return;
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
-        ListViewToHTML(*ListView1, chosen);
+        ListViewToHTML(*ListView1, chosen,
+            [this, chosen](const SaveTarget &target) { return MayReplace(target, chosen); });
 }
 
 void TPrincipalForm::Image3Click()

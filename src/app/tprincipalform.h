@@ -17,6 +17,7 @@ class TProposForm;
 class TQuickReportRedure;
 class TSaveDialog;
 class TShellTreeView;
+struct SaveTarget;
 
 // The main window: the toolbar band, the folder tree, the file list and the status bar.
 class TPrincipalForm : public QWidget
@@ -79,4 +80,7 @@ private:
     void createFileList();
     void createSaveDialogs();
     void placeSaveDialog(TSaveDialog *dialog);
+    // Asks, where the save dialog has not, before a save replaces what stands under the name
+    // it writes: a link's target, or a file other than the one chosen.
+    bool MayReplace(const SaveTarget &target, const QString &chosen);
 };

@@ -70,9 +70,12 @@ QByteArray ListViewHTMLPage(const TListView &list)
     return page;
 }
 
-void ListViewToHTML(const TListView &list, const QString &path)
+void ListViewToHTML(const TListView &list, const QString &path, const AskToReplace &mayReplace)
 {
+    const std::optional<SaveTarget> target = ConfirmSaveTarget(path, mayReplace);
+    if (!target)
+        return;
     const QByteArray page = ListViewHTMLPage(list);
     MakeFolderOf(path);
-    SaveWholeFile(path, {page});
+    SaveWholeFile(*target, {page});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savewholefile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,9 @@ class TListView;
 // column captions, then one row per list row.
 QByteArray ListViewHTMLPage(const TListView &list);
 
-// Writes the list's page to the path, making the folders it lacks; an existing file is
-// replaced only once the page is complete. Throws std::runtime_error naming the file and the
-// cause, in French, when the page cannot be written.
-void ListViewToHTML(const TListView &list, const QString &path);
+// Writes the list's page to the path, making the folders it lacks, once the question (if
+// any) about what stands under the path was answered yes; an existing file is replaced only
+// once the page is complete. Throws std::runtime_error naming the file and the cause, in
+// French, when the page cannot be written or the path is a dangling link.
+void ListViewToHTML(
+    const TListView &list, const QString &path, const AskToReplace &mayReplace = {});

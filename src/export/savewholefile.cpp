@@ -1,11 +1,22 @@
 #include "savewholefile.h"
 
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+const QString DanglingLinkText = QStringLiteral(
+    "Le fichier « %1 » est un lien vers « %2 », qui n'existe pas : rien n'a été enregistré.");
+
+// Not a system error: what stands under the name is no longer what was checked.
+constexpr int ChangedMeanwhile = -1;
 
 QString Cause(int errorNumber, const QString &systemText)
 {
@@ -25,15 +36,188 @@ QString Cause(int errorNumber, const QString &systemText)
     case ENAMETOOLONG:
     case EINVAL:
         return QStringLiteral("nom de fichier invalide");
+    case ChangedMeanwhile:
+        return QStringLiteral("le fichier a changé pendant l'enregistrement");
     default:
         return systemText;
     }
 }
 
-[[noreturn]] void Fail(const QSaveFile &file, int errorNumber)
+[[noreturn]] void Fail(const SaveTarget &target, int errorNumber)
 {
     throw std::runtime_error(
-        SaveFailureText(file.fileName(), errorNumber, file.errorString()).toStdString());
+        SaveFailureText(target.named, errorNumber, qt_error_string(errorNumber)).toStdString());
+}
+
+// A file descriptor closed when it goes, unless closed before to learn the result.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY(FileDescriptor)
+
+    int get() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+    // 0, or the cause when the last writes could not be completed.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+bool IsSameFile(const struct stat &status, const SaveTarget &target)
+{
+    return status.st_dev == target.device && status.st_ino == target.inode;
+}
+
+off_t ContentSize(const QByteArrayList &content)
+{
+    off_t size = 0;
+    for (const QByteArray &block : content)
+        size += block.size();
+    return size;
+}
+
+// 0, or the cause of the first write that failed.
+int WriteFrom(int fd, const QByteArrayList &content)
+{
+    off_t at = 0;
+    for (const QByteArray &block : content) {
+        for (qsizetype done = 0; done < block.size();) {
+            const ssize_t written = pwrite(fd, block.constData() + done, block.size() - done, at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return errno;
+            done += written;
+            at += written;
+        }
+    }
+    return 0;
+}
+
+// A new, empty file in the target's folder, under a short name of its own, so that a target
+// name near the longest one allowed still leaves room for it.
+int CreateBeside(const QByteArray &file, QByteArray &temporary)
+{
+    const QByteArray folder = file.left(file.lastIndexOf('/') + 1);
+    for (;;) {
+        temporary = folder + ".listorama-"
+            + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+// Puts the complete new file under the name: over the very file that was checked, or under a
+// name that was free, and still is, since rename() would replace a link planted meanwhile.
+int RenameOver(const QByteArray &temporary, const SaveTarget &target)
+{
+    const char *file = target.file.constData();
+    if (target.kind != SaveTarget::Kind::New && target.kind != SaveTarget::Kind::DanglingLink) {
+        struct stat status;
+        if (lstat(file, &status) != 0 || !IsSameFile(status, target))
+            return ChangedMeanwhile;
+        return rename(temporary.constData(), file) == 0 ? 0 : errno;
+    }
+    if (renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, file, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno == EEXIST ? ChangedMeanwhile : errno;
+    // A file system without that rename: link() refuses a name that is taken too.
+    if (link(temporary.constData(), file) != 0)
+        return errno == EEXIST ? ChangedMeanwhile : errno;
+    unlink(temporary.constData());
+    return 0;
+}
+
+void SaveThroughTemporary(const SaveTarget &target, const QByteArrayList &content, int created,
+    const QByteArray &temporary)
+{
+    FileDescriptor fd(created);
+    // The new file keeps the permissions of the one it replaces, not its set-id bits.
+    if (target.kind == SaveTarget::Kind::Existing || target.kind == SaveTarget::Kind::LinkToFile)
+        fchmod(fd.get(), target.mode & 0777);
+    int cause = WriteFrom(fd.get(), content);
+    if (cause == 0 && fsync(fd.get()) != 0)
+        cause = errno;
+    const int closed = fd.close();
+    if (cause == 0)
+        cause = closed;
+    if (cause == 0)
+        cause = RenameOver(temporary, target);
+    if (cause != 0) {
+        unlink(temporary.constData());
+        Fail(target, cause);
+    }
+}
+
+// A reservation that failed may have kept what it got (ext4 does): the room goes back, the
+// file keeps its size and, for its owner, its dates.
+void GiveBackRoom(int fd, const struct stat &status)
+{
+    if (ftruncate(fd, status.st_size) != 0)
+        return;
+    const struct timespec dates[2] = {status.st_atim, status.st_mtim};
+    futimens(fd, dates);
+}
+
+// Refuses unless every check passes before the first byte is written: the very file checked,
+// a regular one, within the size this process may write, with the room for the whole content
+// reserved without changing the file.
+void CheckInPlace(const SaveTarget &target, int fd, off_t size, int folderCause)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        Fail(target, errno);
+    if (!IsSameFile(status, target))
+        Fail(target, ChangedMeanwhile);
+    if (!S_ISREG(status.st_mode))
+        Fail(target, folderCause);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rlim_t(size) > limit.rlim_cur)
+        Fail(target, EFBIG);
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        const int cause = errno;
+        GiveBackRoom(fd, status);
+        // Where the file system cannot reserve room, what stops the save is the folder.
+        Fail(target, cause == EOPNOTSUPP ? folderCause : cause);
+    }
+}
+
+void SaveInPlace(const SaveTarget &target, const QByteArrayList &content, int folderCause)
+{
+    // Not following a link, and not waiting on a FIFO put there meanwhile.
+    FileDescriptor fd(open(target.file.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen())
+        Fail(target, errno == ELOOP ? ChangedMeanwhile : errno);
+    const off_t size = ContentSize(content);
+    CheckInPlace(target, fd.get(), size, folderCause);
+    int cause = WriteFrom(fd.get(), content);
+    if (cause == 0 && ftruncate(fd.get(), size) != 0)
+        cause = errno;
+    if (cause == 0 && fsync(fd.get()) != 0)
+        cause = errno;
+    const int closed = fd.close();
+    if (cause == 0)
+        cause = closed;
+    if (cause != 0)
+        Fail(target, cause);
 }
 
 } // namespace
@@ -44,22 +228,24 @@ QString SaveFailureText(const QString &path, int errorNumber, const QString &sys
         .arg(path, Cause(errorNumber, systemText));
 }
 
-void SaveWholeFile(const QString &path, const QByteArrayList &content)
+std::optional<SaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace)
 {
-    QSaveFile file(path);
-    // A writable file in a folder that takes no new file is written in place.
-    file.setDirectWriteFallback(true);
-    // Qt keeps no error number, only its text: errno is read right after the call that
-    // failed. Unbuffered, a failing write fails in write() itself, not later in commit().
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        Fail(file, errno);
-    for (const QByteArray &block : content) {
-        errno = 0;
-        if (file.write(block) != block.size())
-            Fail(file, errno);
-    }
-    errno = 0;
-    if (!file.commit())
-        Fail(file, errno);
+    SaveTarget target = InspectSaveTarget(path);
+    if (target.kind == SaveTarget::Kind::DanglingLink)
+        throw std::runtime_error(DanglingLinkText.arg(target.name(), target.leadsTo).toStdString());
+    if (target.kind != SaveTarget::Kind::New && mayReplace && !mayReplace(target))
+        return std::nullopt;
+    return target;
+}
+
+void SaveWholeFile(const SaveTarget &target, const QByteArrayList &content)
+{
+    QByteArray temporary;
+    const int created = CreateBeside(target.file, temporary);
+    if (created >= 0)
+        return SaveThroughTemporary(target, content, created, temporary);
+    const int folderCause = errno;
+    if (target.kind != SaveTarget::Kind::Existing && target.kind != SaveTarget::Kind::LinkToFile)
+        Fail(target, folderCause);
+    SaveInPlace(target, content, folderCause);
 }

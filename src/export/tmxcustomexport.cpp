@@ -117,11 +117,15 @@ std::optional<TmxText> TmxCustomExport::BuildText()
 
 void TmxCustomExport::DoExport(const QString &target)
 {
+    // Asked before the text is built: a no costs nothing.
+    std::optional<SaveTarget> file;
+    if (ExportType == xtTXT && !(file = ConfirmSaveTarget(target, MayReplace)))
+        return;
     const std::optional<TmxText> text = BuildText();
     if (!text)
         return;
-    if (ExportType == xtTXT)
-        SaveWholeFile(target, *text);
+    if (file)
+        SaveWholeFile(*file, *text);
     else
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text->join()));
 }

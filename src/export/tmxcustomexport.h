@@ -1,5 +1,7 @@
 #pragma once
 
+#include "savewholefile.h"
+
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
@@ -45,10 +47,13 @@ public:
     QString FileName;
     TmxExportOptionSet Options;
     qint32 CurrentRow = 0;
+    // Asked before a text export replaces what stands under its file's name.
+    AskToReplace MayReplace;
 
     // Runs one export of the current type. A row lacking a column's text ends the run
-    // silently with nothing delivered; a file that cannot be written throws
-    // std::runtime_error with the French cause.
+    // silently with nothing delivered, and so does a no to MayReplace; a file that cannot be
+    // written, or a dangling link under its name, throws std::runtime_error with the French
+    // cause.
     void Execute();
 
     // The extension of the current type's file, without its dot.

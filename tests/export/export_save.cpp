@@ -1,8 +1,10 @@
 // Saves a text through the program's own file saving, so that a test can run it as another
-// user: root, which runs the tests, is never refused a write.
+// user: root, which runs the tests, is never refused a write. The text is the second argument,
+// or else standard input.
 #include "savewholefile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <exception>
@@ -10,10 +12,18 @@
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    if (argc != 3)
+    if (argc != 2 && argc != 3)
         return 2;
+    QByteArray text(argc == 3 ? argv[2] : "");
+    if (argc == 2) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly))
+            return 2;
+        text = input.readAll();
+    }
     try {
-        SaveWholeFile(QString::fromLocal8Bit(argv[1]), {QByteArray(argv[2])});
+        if (const auto target = ConfirmSaveTarget(QFile::decodeName(argv[1]), {}))
+            SaveWholeFile(*target, {text});
     } catch (const std::exception &error) {
         std::fputs(error.what(), stdout);
         return 1;

@@ -91,7 +91,7 @@ private slots:
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeFolder(const QString &name) const;
-    // Runs the engine to a file, as the window runs it.
+    // Runs the engine to a file, as the window runs it, asking nothing.
     void saveTo(const QString &fileName);
 
     std::unique_ptr<FileList> m_files;

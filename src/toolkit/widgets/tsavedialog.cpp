@@ -3,6 +3,7 @@
 #include "thandler.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
 TSaveDialog::TSaveDialog(QWidget *parent)
     : QFileDialog(parent)
@@ -31,9 +32,7 @@ void TSaveDialog::setDefaultExt(const QString &extension)
 
 void TSaveDialog::setInitialDir(const QString &folder)
 {
-    // Given a name that is no folder, Qt opens its own computer view, where Enter would save
-    // at the root of the file system, a place the user never chose.
-    setDirectory(QDir::isAbsolutePath(folder) ? folder : QDir::homePath());
+    setDirectory(SaveDialogFolder(folder));
 }
 
 QString TSaveDialog::FileName() const
@@ -47,11 +46,45 @@ bool TSaveDialog::Execute()
     return exec() == QDialog::Accepted;
 }
 
+void TSaveDialog::accept()
+{
+    // Qt's question would name a symbolic link and follow it, dangling or not: the program
+    // itself asks where a link leads, once. Any other file chosen is asked about here.
+    const QStringList files = selectedFiles();
+    setOption(QFileDialog::DontConfirmOverwrite,
+        !files.isEmpty() && QFileInfo(files.first()).isSymLink());
+    QFileDialog::accept();
+}
+
 void TSaveDialog::showEvent(QShowEvent *event)
 {
     QFileDialog::showEvent(event);
     if (OnShow)
         RunHandler([this] { OnShow(this); });
+}
+
+namespace {
+
+// Given a name that is no folder, Qt opens its computer view (Enter then saves at the root)
+// or the working folder: places the user never chose.
+QString NearestFolder(const QString &path)
+{
+    if (!QDir::isAbsolutePath(path))
+        return QDir::rootPath();
+    QString folder = QDir::cleanPath(path);
+    while (!QFileInfo(folder).isDir())
+        folder = QFileInfo(folder).path();
+    return folder;
+}
+
+} // namespace
+
+QString SaveDialogFolder(const QString &folder)
+{
+    if (QDir::isAbsolutePath(folder) && !folder.contains(QChar::ReplacementCharacter)
+        && QFileInfo(folder).isDir())
+        return folder;
+    return NearestFolder(QDir::homePath());
 }
 
 QString DefaultSuffix(const QString &extension)

@@ -1,5 +1,7 @@
 #include "listingtexts.h"
 
+#include "tdisplayname.h"
+
 quint64 SizeKilobytes(quint64 bytes)
 {
     quint64 kilobytes = bytes / 1024;
@@ -16,5 +18,8 @@ QString SizeText(quint64 bytes)
 
 QString StatusText(const QString &folder, int count)
 {
-    return folder + QLatin1Char(' ') + QString::number(count) + QStringLiteral(" fichier(s)");
+    // A folder's name is shown as file names are: a control or reordering character in it
+    // would break the status bar and the printed title, or turn them around.
+    return DisplayName(folder.toUtf8()) + QLatin1Char(' ') + QString::number(count)
+        + QStringLiteral(" fichier(s)");
 }

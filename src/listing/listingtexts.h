@@ -9,5 +9,6 @@ quint64 SizeKilobytes(quint64 bytes);
 // The size column's text: the whole kilobytes and " Ko" ("12 Ko").
 QString SizeText(quint64 bytes);
 
-// The status bar's text after a listing: the folder, a blank, the count and " fichier(s)".
+// The status bar's text after a listing: the folder as names are shown, a blank, the count and
+// " fichier(s)".
 QString StatusText(const QString &folder, int count);

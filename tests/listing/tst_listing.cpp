@@ -29,6 +29,8 @@ private slots:
     void sizeText();
     void dateText_data();
     void dateText();
+    void statusText_data();
+    void statusText();
 };
 
 void TestListing::initTestCase()
@@ -100,6 +102,29 @@ void TestListing::dateText()
     TRowTexts texts;
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
+}
+
+void TestListing::statusText_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a folder") << "/home/marie/Photos" << 12 << "/home/marie/Photos 12 fichier(s)";
+    QTest::newRow("a virtual node") << "Ordinateur" << 0 << "Ordinateur 0 fichier(s)";
+    QTest::newRow("a newline in the path")
+        << QString::fromUtf8("/tmp/a\nb") << 1 << QString::fromUtf8("/tmp/a?b 1 fichier(s)");
+    // Otherwise the count would read before the folder, right to left.
+    QTest::newRow("a right-to-left override in the path")
+        << QString::fromUtf8("/tmp/photo\u202egpj") << 3
+        << QString::fromUtf8("/tmp/photo?gpj 3 fichier(s)");
+}
+
+void TestListing::statusText()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(StatusText(folder, count), text);
 }
 
 QTEST_MAIN(TestListing)

@@ -311,9 +311,13 @@ void TestHelp::picturesInsideTheFileOnly()
         for (int x = 0; x < shown.width() && !found; ++x)
             found = shown.pixel(x, y) == PictureColour;
     QVERIFY2(found, "the page's picture is not drawn");
-    // The same picture beside the file on disk is out of reach of a page.
+    // The same picture beside the file on disk is out of reach of a page: a clear pixel
+    // stands in for it.
     const QUrl onDisk = QUrl::fromLocalFile(QFileInfo(m_helpFile).absolutePath() + "/pic.png");
-    QVERIFY(!browser->loadResource(QTextDocument::ImageResource, onDisk).isValid());
+    const QImage answered
+        = browser->loadResource(QTextDocument::ImageResource, onDisk).value<QImage>();
+    QCOMPARE(answered.size(), QSize(1, 1));
+    QCOMPARE(answered.pixelColor(0, 0).alpha(), 0);
 }
 
 void TestHelp::indexEntryShowsItsPage()

@@ -21,10 +21,13 @@ QHash<QString, QString> TagAttributes(const QString &attributes)
 }
 
 // Builds the tree while the tags go by: a list opened after an entry holds its children.
+// Entries of lists nested deeper than MaxHelpEntryDepth join the deepest level, so that
+// nothing that walks the tree afterwards (its copies, tree items, their destruction, their
+// expansion) recurses further, however deep a crafted file nests its lists.
 class SitemapReader
 {
 public:
-    SitemapReader() { m_levels.push_back(&m_entries); }
+    SitemapReader() { m_levels.push_back({&m_entries, 1}); }
 
     void tag(const QString &name, bool closing, const QString &attributes)
     {
@@ -41,8 +44,11 @@ public:
 private:
     void openList()
     {
-        std::vector<THelpEntry> *level = m_levels.back();
-        m_levels.push_back(level->empty() ? level : &level->back().Children);
+        const Level level = m_levels.back();
+        if (level.entries->empty() || level.depth == MaxHelpEntryDepth)
+            m_levels.push_back(level);
+        else
+            m_levels.push_back({&level.entries->back().Children, level.depth + 1});
     }
 
     void closeList()
@@ -61,7 +67,7 @@ private:
     void closeObject()
     {
         if (m_inEntry && !m_entry.Name.isEmpty())
-            m_levels.back()->push_back(std::move(m_entry));
+            m_levels.back().entries->push_back(std::move(m_entry));
         m_inEntry = false;
     }
 
@@ -77,8 +83,15 @@ private:
             m_entry.Local = value;
     }
 
+    // A list being read: where its entries go, and how deep they stand (1 at the top).
+    struct Level
+    {
+        std::vector<THelpEntry> *entries;
+        int depth;
+    };
+
     std::vector<THelpEntry> m_entries;
-    std::vector<std::vector<THelpEntry> *> m_levels;
+    std::vector<Level> m_levels;
     THelpEntry m_entry;
     bool m_inEntry = false;
 };

@@ -1,3 +1,4 @@
+#include "clicklink.h"
 #include "helpwindows.h"
 #include "keyrecorder.h"
 #include "tchmfile.h"
@@ -122,17 +123,6 @@ QTreeWidget *Tree(THelpWindow &window, const char *name)
 QWidget *CurrentTab(THelpWindow &window)
 {
     return window.findChild<QTabWidget *>(QStringLiteral("HelpTabs"))->currentWidget();
-}
-
-// Clicks the link whose text is given, where the page shows it.
-void ClickLink(THelpBrowser *browser, const QString &text)
-{
-    QTextCursor found = browser->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    QTextCursor inside(browser->document());
-    inside.setPosition(found.selectionStart() + 1);
-    const QPoint at = browser->cursorRect(inside).center() + QPoint(1, 0);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
 }
 
 void ClickItem(QTreeWidget *tree, const QString &text)

@@ -1,23 +1,69 @@
 #include "thelpentry.h"
 
-#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 namespace {
 
-// The attributes of one tag, names in lower case, values with their entities decoded.
-QHash<QString, QString> TagAttributes(const QString &attributes)
+// Sitemaps run to megabytes: they are scanned by hand, in views of the text, rather than
+// matched with expressions that make strings of every tag.
+bool IsSpace(QChar c)
 {
-    static const QRegularExpression attribute(
-        QStringLiteral(R"re(([\w-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
-    QHash<QString, QString> found;
-    for (const QRegularExpressionMatch &match : attribute.globalMatch(attributes)) {
-        QString value = match.captured(2) + match.captured(3) + match.captured(4);
-        if (value.contains(QLatin1Char('&')))
-            value = QTextDocumentFragment::fromHtml(value).toPlainText();
-        found.insert(match.captured(1).toLower(), value);
+    return c.isSpace();
+}
+
+bool IsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
+}
+
+qsizetype SkipSpaces(QStringView text, qsizetype at)
+{
+    while (at < text.size() && IsSpace(text[at]))
+        ++at;
+    return at;
+}
+
+// The value of a tag's attribute (the last one of that name, in any letter case), its
+// entities decoded; attributes are name=value, the value quoted with " or ' or bare.
+QString AttributeValue(QStringView attributes, QLatin1StringView wanted)
+{
+    QStringView found;
+    qsizetype at = 0;
+    while (at < attributes.size()) {
+        if (!IsNameChar(attributes[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype nameStart = at;
+        while (at < attributes.size() && IsNameChar(attributes[at]))
+            ++at;
+        const QStringView name = attributes.sliced(nameStart, at - nameStart);
+        qsizetype value = SkipSpaces(attributes, at);
+        if (value == attributes.size() || attributes[value] != QLatin1Char('='))
+            continue;
+        value = SkipSpaces(attributes, value + 1);
+        if (value == attributes.size())
+            break;
+        const QChar quote = attributes[value];
+        qsizetype end;
+        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
+            end = attributes.indexOf(quote, ++value);
+            if (end < 0)
+                break;
+            at = end + 1;
+        } else {
+            end = value;
+            while (end < attributes.size() && !IsSpace(attributes[end])
+                && attributes[end] != QLatin1Char('"') && attributes[end] != QLatin1Char('\''))
+                ++end;
+            at = end;
+        }
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = attributes.sliced(value, end - value);
     }
-    return found;
+    if (found.contains(QLatin1Char('&')))
+        return QTextDocumentFragment::fromHtml(found.toString()).toPlainText();
+    return found.toString();
 }
 
 // Builds the tree while the tags go by: a list opened after an entry holds its children.
@@ -29,14 +75,14 @@ class SitemapReader
 public:
     SitemapReader() { m_levels.push_back({&m_entries, 1}); }
 
-    void tag(const QString &name, bool closing, const QString &attributes)
+    void tag(QStringView name, bool closing, QStringView attributes)
     {
-        if (name == QLatin1String("ul"))
+        if (name.compare(QLatin1String("ul"), Qt::CaseInsensitive) == 0)
             closing ? closeList() : openList();
-        else if (name == QLatin1String("object"))
+        else if (name.compare(QLatin1String("object"), Qt::CaseInsensitive) == 0)
             closing ? closeObject() : openObject(attributes);
-        else if (name == QLatin1String("param") && m_inEntry)
-            param(TagAttributes(attributes));
+        else if (name.compare(QLatin1String("param"), Qt::CaseInsensitive) == 0 && m_inEntry)
+            param(attributes);
     }
 
     std::vector<THelpEntry> entries() { return std::move(m_entries); }
@@ -57,10 +103,11 @@ private:
             m_levels.pop_back();
     }
 
-    void openObject(const QString &attributes)
+    void openObject(QStringView attributes)
     {
-        m_inEntry = TagAttributes(attributes).value(QStringLiteral("type")).toLower()
-            == QLatin1String("text/sitemap");
+        m_inEntry = AttributeValue(attributes, QLatin1String("type"))
+                        .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive)
+            == 0;
         m_entry = THelpEntry();
     }
 
@@ -73,10 +120,10 @@ private:
 
     // An index entry may name several topics: the first name is the entry's, the first
     // page is the one it opens.
-    void param(const QHash<QString, QString> &attributes)
+    void param(QStringView attributes)
     {
-        const QString name = attributes.value(QStringLiteral("name")).toLower();
-        const QString value = attributes.value(QStringLiteral("value"));
+        const QString name = AttributeValue(attributes, QLatin1String("name")).toLower();
+        const QString value = AttributeValue(attributes, QLatin1String("value"));
         if (name == QLatin1String("name") && m_entry.Name.isEmpty())
             m_entry.Name = value;
         else if (name == QLatin1String("local") && m_entry.Local.isEmpty())
@@ -100,9 +147,28 @@ private:
 
 std::vector<THelpEntry> ReadSitemap(const QString &sitemap)
 {
-    static const QRegularExpression tag(QStringLiteral(R"re(<\s*(/?)\s*(\w+)([^>]*)>)re"));
+    // A tag is "<", an optional "/", a name, then whatever comes before the next ">".
     SitemapReader reader;
-    for (const QRegularExpressionMatch &match : tag.globalMatch(sitemap))
-        reader.tag(match.captured(2).toLower(), !match.captured(1).isEmpty(), match.captured(3));
+    const QStringView text(sitemap);
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1Char('<'), at)) >= 0) {
+        qsizetype name = SkipSpaces(text, at + 1);
+        const bool closing = name < text.size() && text[name] == QLatin1Char('/');
+        name = SkipSpaces(text, closing ? name + 1 : name);
+        qsizetype attributes = name;
+        while (attributes < text.size() && text[attributes] != QLatin1Char('-')
+            && IsNameChar(text[attributes]))
+            ++attributes;
+        const qsizetype end = text.indexOf(QLatin1Char('>'), attributes);
+        if (end < 0)
+            break;
+        if (attributes == name) {
+            ++at;
+            continue;
+        }
+        reader.tag(text.sliced(name, attributes - name), closing,
+            text.sliced(attributes, end - attributes));
+        at = end + 1;
+    }
     return reader.entries();
 }

@@ -29,6 +29,8 @@ private slots:
     void objectSizeLimit_data();
     void objectSizeLimit();
     void deeplyNestedContents();
+    void directoryChunksInALoop();
+    void fifoAsTheHelpFile();
     void localFilesAreOutOfReach_data();
     void localFilesAreOutOfReach();
     void fifoIsNeverOpened_data();
@@ -474,6 +476,49 @@ void TestHelpFile::deeplyNestedContents()
         QCOMPARE(deepest->child(deepest->childCount() - 1)->text(0), QStringLiteral("E99999"));
     }
     window.reset();
+}
+
+void TestHelpFile::directoryChunksInALoop()
+{
+    // The reset table's entry renamed, so that the listing lacks it; the directory given a
+    // second chunk, an index chunk whose one entry leads back to itself. A reader that looks
+    // for the reset table through the index goes round for ever.
+    QByteArray bytes = Read(QCoreApplication::applicationDirPath() + "/Listorama.chm");
+    const Layout layout = ReadLayout(bytes);
+    const qsizetype name = bytes.indexOf("InstanceData/ResetTable", layout.directory);
+    QVERIFY(name > 0 && name < layout.directory + layout.chunkSize);
+    bytes[name + 22] = 'f';
+    QByteArray loop(layout.chunkSize, '\0');
+    loop.replace(0, 4, "PMGI");
+    const int entries = 8 + 3; // one entry: the name "/", then chunk 1
+    SetWord(loop, 4, quint32(layout.chunkSize - entries));
+    loop.replace(8, 3, QByteArray("\x01/\x01", 3));
+    SetWord(loop, layout.chunkSize - 2, 1, 2);
+    bytes.insert(layout.directory + layout.chunkSize, loop);
+    const qint64 directoryHeader = layout.directory - 0x54;
+    SetWord(bytes, directoryHeader + 0x1c, 1); // the index's root chunk
+    SetWord(bytes, directoryHeader + 0x2c, 2); // the number of chunks
+    SetWord(bytes, 0x58, quint64(layout.section0 + layout.chunkSize), 8);
+    SetWord(bytes, 0x60 + 0x08, quint64(bytes.size()), 8);
+    const QString path = m_dir.filePath("boucle.chm");
+    QVERIFY(Write(path, bytes));
+
+    TChmFile file;
+    QCOMPARE(file.open(path), QString());
+    QVERIFY(file.holds("/accueil.htm"));
+    QCOMPARE(file.read("/accueil.htm"), std::nullopt);
+    const THelpWindow window(path);
+    QCOMPARE(Browser(window)->toPlainText(), UnreadableHelpFile(path));
+}
+
+void TestHelpFile::fifoAsTheHelpFile()
+{
+    const QString path = m_dir.filePath("fifo");
+    const FifoWatch watch(QFile::encodeName(path));
+    const THelpWindow window(path);
+    QVERIFY2(!watch.opened(), "the help file's FIFO was opened");
+    QCOMPARE(Browser(window)->toPlainText(),
+        QStringLiteral("« %1 » n'est pas un fichier d'aide.").arg(path));
 }
 
 void TestHelpFile::localFilesAreOutOfReach_data()

@@ -6,61 +6,75 @@ namespace {
 
 // Sitemaps run to megabytes: they are scanned by hand, in views of the text, rather than
 // matched with expressions that make strings of every tag.
-bool IsSpace(QChar c)
-{
-    return c.isSpace();
-}
-
 bool IsNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
 }
 
+bool IsQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
 qsizetype SkipSpaces(QStringView text, qsizetype at)
 {
-    while (at < text.size() && IsSpace(text[at]))
+    while (at < text.size() && text[at].isSpace())
         ++at;
     return at;
 }
 
+struct Attribute
+{
+    QStringView name;
+    QStringView value;
+};
+
+// The next name=value attribute of a tag from `at` on, its value quoted with " or ' or
+// bare; false when there is none.
+bool NextAttribute(QStringView text, qsizetype &at, Attribute &attribute)
+{
+    while (at < text.size()) {
+        if (!IsNameChar(text[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype name = at;
+        while (at < text.size() && IsNameChar(text[at]))
+            ++at;
+        const qsizetype nameEnd = at;
+        qsizetype value = SkipSpaces(text, at);
+        if (value == text.size() || text[value] != QLatin1Char('='))
+            continue;
+        value = SkipSpaces(text, value + 1);
+        if (value == text.size())
+            return false;
+        qsizetype end = value;
+        if (IsQuote(text[value])) {
+            const QChar quote = text[value++];
+            end = text.indexOf(quote, value);
+            if (end < 0)
+                return false;
+            at = end + 1;
+        } else {
+            while (end < text.size() && !text[end].isSpace() && !IsQuote(text[end]))
+                ++end;
+            at = end;
+        }
+        attribute = {text.sliced(name, nameEnd - name), text.sliced(value, end - value)};
+        return true;
+    }
+    return false;
+}
+
 // The value of a tag's attribute (the last one of that name, in any letter case), its
-// entities decoded; attributes are name=value, the value quoted with " or ' or bare.
+// entities decoded.
 QString AttributeValue(QStringView attributes, QLatin1StringView wanted)
 {
     QStringView found;
     qsizetype at = 0;
-    while (at < attributes.size()) {
-        if (!IsNameChar(attributes[at])) {
-            ++at;
-            continue;
-        }
-        const qsizetype nameStart = at;
-        while (at < attributes.size() && IsNameChar(attributes[at]))
-            ++at;
-        const QStringView name = attributes.sliced(nameStart, at - nameStart);
-        qsizetype value = SkipSpaces(attributes, at);
-        if (value == attributes.size() || attributes[value] != QLatin1Char('='))
-            continue;
-        value = SkipSpaces(attributes, value + 1);
-        if (value == attributes.size())
-            break;
-        const QChar quote = attributes[value];
-        qsizetype end;
-        if (quote == QLatin1Char('"') || quote == QLatin1Char('\'')) {
-            end = attributes.indexOf(quote, ++value);
-            if (end < 0)
-                break;
-            at = end + 1;
-        } else {
-            end = value;
-            while (end < attributes.size() && !IsSpace(attributes[end])
-                && attributes[end] != QLatin1Char('"') && attributes[end] != QLatin1Char('\''))
-                ++end;
-            at = end;
-        }
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            found = attributes.sliced(value, end - value);
-    }
+    for (Attribute attribute; NextAttribute(attributes, at, attribute);)
+        if (attribute.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = attribute.value;
     if (found.contains(QLatin1Char('&')))
         return QTextDocumentFragment::fromHtml(found.toString()).toPlainText();
     return found.toString();

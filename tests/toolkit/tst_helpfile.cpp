@@ -7,6 +7,7 @@
 
 #include <QDesktopServices>
 #include <QRandomGenerator>
+#include <QTextBlock>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -31,6 +32,8 @@ private slots:
     void deeplyNestedContents();
     void directoryChunksInALoop();
     void fifoAsTheHelpFile();
+    void programsPagesShowTheirPictures_data();
+    void programsPagesShowTheirPictures();
     void localFilesAreOutOfReach_data();
     void localFilesAreOutOfReach();
     void fifoIsNeverOpened_data();
@@ -519,6 +522,37 @@ void TestHelpFile::fifoAsTheHelpFile()
     QVERIFY2(!watch.opened(), "the help file's FIFO was opened");
     QCOMPARE(Browser(window)->toPlainText(),
         QStringLiteral("« %1 » n'est pas un fichier d'aide.").arg(path));
+}
+
+void TestHelpFile::programsPagesShowTheirPictures_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("home page, the logo") << "accueil.htm" << 1;
+    QTest::newRow("commands, the toolbar pictures") << "commandes.htm" << 9;
+}
+
+void TestHelpFile::programsPagesShowTheirPictures()
+{
+    QFETCH(QString, page);
+    QFETCH(int, pictures);
+    // The pictures that the file holds (SVG) are decoded, none stands in as a clear pixel.
+    THelpWindow window(QCoreApplication::applicationDirPath() + "/Listorama.chm");
+    window.showTopic(page);
+    QTextDocument *document = Browser(window)->document();
+    QStringList decoded;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString name = format.toImageFormat().name();
+            const QImage picture
+                = document->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+            QVERIFY2(picture.width() > 1 && picture.height() > 1, qPrintable(name));
+            decoded << name;
+        }
+    QCOMPARE(decoded.size(), pictures);
 }
 
 void TestHelpFile::localFilesAreOutOfReach_data()

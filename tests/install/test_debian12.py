@@ -77,35 +77,71 @@ def desktop_entry(path):
     return entry["Desktop Entry"]
 
 
-class ChmUnitInfo(ctypes.Structure):
-    _fields_ = [("start", ctypes.c_uint64), ("length", ctypes.c_uint64),
-                ("space", ctypes.c_int), ("flags", ctypes.c_int),
-                ("path", ctypes.c_char * 513)]
+class ChmFile(ctypes.Structure):
+    pass
+
+
+ChmFile._fields_ = [("next", ctypes.POINTER(ChmFile)), ("section", ctypes.c_void_p),
+                    ("offset", ctypes.c_int64), ("length", ctypes.c_int64),
+                    ("filename", ctypes.c_char_p)]
+
+
+class ChmHeader(ctypes.Structure):
+    # The leading fields of libmspack's mschmd_header, up to the file list.
+    _fields_ = [("version", ctypes.c_uint), ("timestamp", ctypes.c_uint),
+                ("language", ctypes.c_uint), ("filename", ctypes.c_char_p),
+                ("length", ctypes.c_int64), ("files", ctypes.POINTER(ChmFile))]
+
+
+class ChmDecompressor(ctypes.Structure):
+    _fields_ = [("open", ctypes.CFUNCTYPE(ctypes.POINTER(ChmHeader), ctypes.c_void_p,
+                                          ctypes.c_char_p)),
+                ("close", ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.POINTER(ChmHeader))),
+                ("extract", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p,
+                                             ctypes.POINTER(ChmFile), ctypes.c_char_p))]
+
+
+def help_object(path, name):
+    """An object of a compiled help file, read with libmspack as the program reads it."""
+    mspack = ctypes.CDLL("libmspack.so.0")
+    mspack.mspack_create_chm_decompressor.restype = ctypes.POINTER(ChmDecompressor)
+    mspack.mspack_create_chm_decompressor.argtypes = [ctypes.c_void_p]
+    mspack.mspack_destroy_chm_decompressor.argtypes = [ctypes.POINTER(ChmDecompressor)]
+    with tempfile.TemporaryDirectory() as folder:
+        # chmcmd repeats the header's first GUID where the second belongs ({7C01FD11-...}),
+        # which libmspack refuses: the program mends it as it reads, so does this copy.
+        standard = os.path.join(folder, "standard.chm")
+        with open(path, "rb") as original:
+            header = bytearray(original.read())
+        header[0x28] = 0x11
+        with open(standard, "wb") as out:
+            out.write(header)
+        decompressor = mspack.mspack_create_chm_decompressor(None)
+        methods = decompressor.contents
+        opened_name = os.fsencode(standard)  # libmspack keeps it until the file is closed
+        chm = methods.open(decompressor, opened_name)
+        if not chm:
+            raise AssertionError(f"libmspack cannot open {path}")
+        try:
+            entry = chm.contents.files
+            while entry and entry.contents.filename != name:
+                entry = entry.contents.next
+            if not entry:
+                raise AssertionError(f"{path} has no {name.decode()} object")
+            extracted = os.path.join(folder, "object")
+            if methods.extract(decompressor, entry, os.fsencode(extracted)) != 0:
+                raise AssertionError(f"libmspack cannot read {name.decode()} from {path}")
+            with open(extracted, "rb") as data:
+                return data.read()
+        finally:
+            methods.close(decompressor, chm)
+            mspack.mspack_destroy_chm_decompressor(decompressor)
 
 
 def help_title(path):
-    """The title that a compiled help file records in its #SYSTEM object, read with chmlib."""
-    chm = ctypes.CDLL("libchm.so.1")
-    chm.chm_open.restype = ctypes.c_void_p
-    chm.chm_open.argtypes = [ctypes.c_char_p]
-    chm.chm_resolve_object.argtypes = [ctypes.c_void_p, ctypes.c_char_p,
-                                       ctypes.POINTER(ChmUnitInfo)]
-    chm.chm_retrieve_object.restype = ctypes.c_int64
-    chm.chm_retrieve_object.argtypes = [ctypes.c_void_p, ctypes.POINTER(ChmUnitInfo),
-                                        ctypes.c_char_p, ctypes.c_uint64, ctypes.c_int64]
-    chm.chm_close.argtypes = [ctypes.c_void_p]
-    handle = chm.chm_open(os.fsencode(path))
-    if not handle:
-        raise AssertionError(f"chmlib cannot open {path}")
-    try:
-        unit = ChmUnitInfo()
-        if chm.chm_resolve_object(handle, b"/#SYSTEM", ctypes.byref(unit)) != 0:
-            raise AssertionError(f"{path} has no #SYSTEM object")
-        data = ctypes.create_string_buffer(unit.length)
-        chm.chm_retrieve_object(handle, ctypes.byref(unit), data, 0, unit.length)
-    finally:
-        chm.chm_close(handle)
-    system, offset = data.raw, 4  # a version number, then (code, length, bytes) records
+    """The title that a compiled help file records in its #SYSTEM object."""
+    system = help_object(path, b"/#SYSTEM")
+    offset = 4  # a version number, then (code, length, bytes) records
     while offset + 4 <= len(system):
         code, length = struct.unpack_from("<HH", system, offset)
         if code == 3:

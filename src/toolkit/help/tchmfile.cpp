@@ -4,9 +4,20 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <chm_lib.h>
+#include <mspack.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// No page, picture or sitemap of a help file comes near this: a directory that claims more
+// is damaged or crafted, and no room is made for what it claims.
+constexpr off_t LargestObject = 16 * 1024 * 1024;
 
 // The records of the "#SYSTEM" object that name what the help window shows.
 enum SystemCode : quint16 {
@@ -33,7 +44,145 @@ QString Quoted(const QString &path)
     return QStringLiteral("« %1 »").arg(path);
 }
 
+// Help pages are looked up whatever the letter case of the link, as their authors expect.
+QString ObjectKey(const QString &objectPath)
+{
+    return objectPath.toCaseFolded();
+}
+
+// What libmspack's open() hands out: the help file on disk, or the object being extracted.
+struct Handle
+{
+    int fd = -1;
+    QByteArray *sink = nullptr;
+    off_t room = 0;
+};
+
+// The library closes what it opened; Close() takes the handle back.
+mspack_file *Opened(const Handle &handle)
+{
+    return reinterpret_cast<mspack_file *>(std::make_unique<Handle>(handle).release());
+}
+
+Handle *HandleOf(mspack_file *file)
+{
+    return reinterpret_cast<Handle *>(file);
+}
+
+// chmcmd, the help compiler of the build, repeats the header's first GUID where the second
+// belongs ({7C01FD11-...}, as Microsoft's compiler writes it), which libmspack refuses;
+// nothing else in its files differs.
+void MendHeader(char *header, int size)
+{
+    constexpr int First = 0x18;
+    constexpr int Second = 0x28;
+    constexpr int GuidSize = 16;
+    if (size >= Second + GuidSize && header[Second] == 0x10
+        && std::memcmp(header + First, header + Second, GuidSize) == 0)
+        header[Second] = 0x11;
+}
+
 } // namespace
+
+// The file system libmspack works through: it reads the help file, and whatever it extracts
+// lands in memory, never beyond the length that the directory gave the object.
+struct TChmFile::System
+{
+    static mspack_file *Open(mspack_system *self, const char *filename, int mode)
+    {
+        auto *system = reinterpret_cast<System *>(self);
+        if (mode == MSPACK_SYS_OPEN_WRITE && system->sink)
+            return Opened(Handle {-1, system->sink, system->room});
+        if (mode != MSPACK_SYS_OPEN_READ)
+            return nullptr;
+        // Not blocking, and a regular file only: a FIFO put in the file's place meanwhile
+        // must not freeze the program.
+        const int fd = ::open(filename, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat status;
+        if (fd < 0)
+            return nullptr;
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        return Opened(Handle {fd});
+    }
+
+    static void Close(mspack_file *file)
+    {
+        const std::unique_ptr<Handle> handle(HandleOf(file));
+        if (handle->fd >= 0)
+            ::close(handle->fd);
+    }
+
+    static int Read(mspack_file *file, void *buffer, int bytes)
+    {
+        const Handle *handle = HandleOf(file);
+        if (handle->fd < 0 || bytes < 0)
+            return -1;
+        const off_t from = lseek(handle->fd, 0, SEEK_CUR);
+        int done = 0;
+        while (done < bytes) {
+            const ssize_t got
+                = ::read(handle->fd, static_cast<char *>(buffer) + done, size_t(bytes - done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += int(got);
+        }
+        if (from == 0)
+            MendHeader(static_cast<char *>(buffer), done);
+        return done;
+    }
+
+    static int Write(mspack_file *file, void *buffer, int bytes)
+    {
+        Handle *handle = HandleOf(file);
+        if (!handle->sink || bytes < 0 || bytes > handle->room)
+            return -1;
+        handle->sink->append(static_cast<const char *>(buffer), bytes);
+        handle->room -= bytes;
+        return bytes;
+    }
+
+    static int Seek(mspack_file *file, off_t offset, int mode)
+    {
+        const Handle *handle = HandleOf(file);
+        static constexpr int Whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+        if (handle->fd < 0 || mode < MSPACK_SYS_SEEK_START || mode > MSPACK_SYS_SEEK_END)
+            return -1;
+        return lseek(handle->fd, offset, Whence[mode]) < 0 ? -1 : 0;
+    }
+
+    static off_t Tell(mspack_file *file)
+    {
+        const Handle *handle = HandleOf(file);
+        return handle->fd < 0 ? off_t(handle->sink->size()) : lseek(handle->fd, 0, SEEK_CUR);
+    }
+
+    // The library's remarks on a damaged file are for its developers, not for the reader.
+    static void Message(mspack_file *, const char *, ...) { }
+
+    static void *Alloc(mspack_system *, size_t bytes) { return std::malloc(bytes); }
+    static void Free(void *memory) { std::free(memory); }
+    static void Copy(void *from, void *to, size_t bytes) { std::memcpy(to, from, bytes); }
+
+    // First, as libmspack hands this very address back to the functions above.
+    mspack_system base
+        = {Open, Close, Read, Write, Seek, Tell, Message, Alloc, Free, Copy, nullptr};
+    QByteArray *sink = nullptr;
+    off_t room = 0;
+};
+
+QString UnreadableHelpFile(const QString &path)
+{
+    return QStringLiteral("Le fichier d'aide %1 est illisible : ce n'est pas un fichier "
+                          "d'aide compilé valide, ou il ne peut pas être lu.")
+        .arg(Quoted(path));
+}
 
 QString HelpText(const QByteArray &bytes)
 {
@@ -47,50 +196,95 @@ QString HelpText(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
-void TChmFile::Closer::operator()(chmFile *file) const
+void TChmFile::Closer::operator()(mschm_decompressor *decompressor) const
 {
-    chm_close(file);
+    mspack_destroy_chm_decompressor(decompressor);
 }
 
-TChmFile::TChmFile() = default;
-TChmFile::~TChmFile() = default;
+TChmFile::TChmFile()
+    : m_system(std::make_unique<System>())
+{
+}
+
+TChmFile::~TChmFile()
+{
+    close();
+}
 
 QString TChmFile::open(const QString &path)
 {
-    m_file.reset();
+    close();
+    m_path = path;
     const QFileInfo info(path);
     if (!info.exists())
         return QStringLiteral("Le fichier d'aide %1 est introuvable.").arg(Quoted(path));
     if (!info.isFile())
         return QStringLiteral("%1 n'est pas un fichier d'aide.").arg(Quoted(path));
-    m_file.reset(chm_open(QFile::encodeName(path).constData()));
+    // The library keeps the name it was given until the file is closed.
+    m_encodedPath = QFile::encodeName(path);
+    int offsets = MSPACK_ERR_OK;
+    MSPACK_SYS_SELFTEST(offsets);
+    if (offsets == MSPACK_ERR_OK)
+        m_decompressor.reset(mspack_create_chm_decompressor(&m_system->base));
+    if (m_decompressor)
+        m_header = m_decompressor->open(m_decompressor.get(), m_encodedPath.constData());
+    if (m_header)
+        for (mschmd_file *object = m_header->files; object; object = object->next)
+            m_objects.insert(ObjectKey(QString::fromUtf8(object->filename)), object);
     // Every help file has its system data: a file without it is damaged, cut short perhaps.
-    if (!m_file || !readSystemData()) {
-        m_file.reset();
-        return QStringLiteral("Le fichier d'aide %1 est illisible : ce n'est pas un fichier "
-                              "d'aide compilé valide, ou il ne peut pas être lu.")
-            .arg(Quoted(path));
+    if (!m_header || !readSystemData()) {
+        close();
+        return UnreadableHelpFile(path);
     }
     return QString();
 }
 
+void TChmFile::close()
+{
+    m_objects.clear();
+    if (m_header)
+        m_decompressor->close(m_decompressor.get(), m_header);
+    m_header = nullptr;
+    m_decompressor.reset();
+    Title.clear();
+    DefaultTopic.clear();
+    ContentsFile.clear();
+    IndexFile.clear();
+}
+
+mschmd_file *TChmFile::find(const QString &objectPath) const
+{
+    return m_objects.value(ObjectKey(objectPath));
+}
+
+bool TChmFile::holds(const QString &objectPath) const
+{
+    return find(objectPath) != nullptr;
+}
+
+bool TChmFile::compressedSectionListed() const
+{
+    const mschmd_sec_mscompressed &section = m_header->sec1;
+    return section.content && section.control && section.rtable && section.spaninfo;
+}
+
 std::optional<QByteArray> TChmFile::read(const QString &objectPath) const
 {
-    if (!m_file)
+    mschmd_file *object = find(objectPath);
+    if (!object || object->length < 0 || object->length > LargestObject)
         return std::nullopt;
-    chmUnitInfo unit;
-    const QByteArray name = objectPath.toUtf8();
-    if (chm_resolve_object(m_file.get(), name.constData(), &unit) != CHM_RESOLVE_SUCCESS)
+    // Where the directory's listing lacks them, libmspack looks the compressed section's own
+    // files up through the chain of directory chunks, a walk that a crafted chain sends
+    // round for ever.
+    if (object->section->id != 0 && !compressedSectionListed())
         return std::nullopt;
-    // A damaged directory may give any length: refuse what no help object could need rather
-    // than try to allocate it.
-    constexpr LONGUINT64 LargestObject = 256 * 1024 * 1024;
-    if (unit.length > LargestObject)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(unit.length), Qt::Uninitialized);
-    const LONGINT64 got = chm_retrieve_object(m_file.get(), &unit,
-        reinterpret_cast<unsigned char *>(bytes.data()), 0, LONGINT64(unit.length));
-    if (got != LONGINT64(unit.length))
+    QByteArray bytes;
+    bytes.reserve(qsizetype(object->length));
+    m_system->sink = &bytes;
+    m_system->room = object->length;
+    const int error = m_decompressor->extract(m_decompressor.get(), object, "");
+    m_system->sink = nullptr;
+    if (error != MSPACK_ERR_OK || bytes.size() != qsizetype(object->length))
         return std::nullopt;
     return bytes;
 }

@@ -12,7 +12,15 @@ class THelpBrowser : public QTextBrowser
 public:
     explicit THelpBrowser(const TChmFile &file, QWidget *parent = nullptr);
 
+    // Answers every resource a page asks for from the help file alone: Qt reads the disk
+    // itself for anything answered with nothing, and for a picture that does not decode.
     QVariant loadResource(int type, const QUrl &name) override;
+
+    // Shows a page of the file (named as given, for the message); a page the file does not
+    // hold, or cannot give back, is reported in the pane instead.
+    void showTopic(const QUrl &topic, const QString &named);
+
+    void showMessage(const QString &message);
 
 private:
     void followLink(const QUrl &link);

@@ -1,39 +1,102 @@
 #include "thelpentry.h"
 
-#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 namespace {
 
-// The attributes of one tag, names in lower case, values with their entities decoded.
-QHash<QString, QString> TagAttributes(const QString &attributes)
+// Sitemaps run to megabytes: they are scanned by hand, in views of the text, rather than
+// matched with expressions that make strings of every tag.
+bool IsNameChar(QChar c)
 {
-    static const QRegularExpression attribute(
-        QStringLiteral(R"re(([\w-]+)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"));
-    QHash<QString, QString> found;
-    for (const QRegularExpressionMatch &match : attribute.globalMatch(attributes)) {
-        QString value = match.captured(2) + match.captured(3) + match.captured(4);
-        if (value.contains(QLatin1Char('&')))
-            value = QTextDocumentFragment::fromHtml(value).toPlainText();
-        found.insert(match.captured(1).toLower(), value);
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
+}
+
+bool IsQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+qsizetype SkipSpaces(QStringView text, qsizetype at)
+{
+    while (at < text.size() && text[at].isSpace())
+        ++at;
+    return at;
+}
+
+struct Attribute
+{
+    QStringView name;
+    QStringView value;
+};
+
+// The next name=value attribute of a tag from `at` on, its value quoted with " or ' or
+// bare; false when there is none.
+bool NextAttribute(QStringView text, qsizetype &at, Attribute &attribute)
+{
+    while (at < text.size()) {
+        if (!IsNameChar(text[at])) {
+            ++at;
+            continue;
+        }
+        const qsizetype name = at;
+        while (at < text.size() && IsNameChar(text[at]))
+            ++at;
+        const qsizetype nameEnd = at;
+        qsizetype value = SkipSpaces(text, at);
+        if (value == text.size() || text[value] != QLatin1Char('='))
+            continue;
+        value = SkipSpaces(text, value + 1);
+        if (value == text.size())
+            return false;
+        qsizetype end = value;
+        if (IsQuote(text[value])) {
+            const QChar quote = text[value++];
+            end = text.indexOf(quote, value);
+            if (end < 0)
+                return false;
+            at = end + 1;
+        } else {
+            while (end < text.size() && !text[end].isSpace() && !IsQuote(text[end]))
+                ++end;
+            at = end;
+        }
+        attribute = {text.sliced(name, nameEnd - name), text.sliced(value, end - value)};
+        return true;
     }
-    return found;
+    return false;
+}
+
+// The value of a tag's attribute (the last one of that name, in any letter case), its
+// entities decoded.
+QString AttributeValue(QStringView attributes, QLatin1StringView wanted)
+{
+    QStringView found;
+    qsizetype at = 0;
+    for (Attribute attribute; NextAttribute(attributes, at, attribute);)
+        if (attribute.name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = attribute.value;
+    if (found.contains(QLatin1Char('&')))
+        return QTextDocumentFragment::fromHtml(found.toString()).toPlainText();
+    return found.toString();
 }
 
 // Builds the tree while the tags go by: a list opened after an entry holds its children.
+// Entries of lists nested deeper than MaxHelpEntryDepth join the deepest level, so that
+// nothing that walks the tree afterwards (its copies, tree items, their destruction, their
+// expansion) recurses further, however deep a crafted file nests its lists.
 class SitemapReader
 {
 public:
-    SitemapReader() { m_levels.push_back(&m_entries); }
+    SitemapReader() { m_levels.push_back({&m_entries, 1}); }
 
-    void tag(const QString &name, bool closing, const QString &attributes)
+    void tag(QStringView name, bool closing, QStringView attributes)
     {
-        if (name == QLatin1String("ul"))
+        if (name.compare(QLatin1String("ul"), Qt::CaseInsensitive) == 0)
             closing ? closeList() : openList();
-        else if (name == QLatin1String("object"))
+        else if (name.compare(QLatin1String("object"), Qt::CaseInsensitive) == 0)
             closing ? closeObject() : openObject(attributes);
-        else if (name == QLatin1String("param") && m_inEntry)
-            param(TagAttributes(attributes));
+        else if (name.compare(QLatin1String("param"), Qt::CaseInsensitive) == 0 && m_inEntry)
+            param(attributes);
     }
 
     std::vector<THelpEntry> entries() { return std::move(m_entries); }
@@ -41,8 +104,11 @@ public:
 private:
     void openList()
     {
-        std::vector<THelpEntry> *level = m_levels.back();
-        m_levels.push_back(level->empty() ? level : &level->back().Children);
+        const Level level = m_levels.back();
+        if (level.entries->empty() || level.depth == MaxHelpEntryDepth)
+            m_levels.push_back(level);
+        else
+            m_levels.push_back({&level.entries->back().Children, level.depth + 1});
     }
 
     void closeList()
@@ -51,34 +117,42 @@ private:
             m_levels.pop_back();
     }
 
-    void openObject(const QString &attributes)
+    void openObject(QStringView attributes)
     {
-        m_inEntry = TagAttributes(attributes).value(QStringLiteral("type")).toLower()
-            == QLatin1String("text/sitemap");
+        m_inEntry = AttributeValue(attributes, QLatin1String("type"))
+                        .compare(QLatin1String("text/sitemap"), Qt::CaseInsensitive)
+            == 0;
         m_entry = THelpEntry();
     }
 
     void closeObject()
     {
         if (m_inEntry && !m_entry.Name.isEmpty())
-            m_levels.back()->push_back(std::move(m_entry));
+            m_levels.back().entries->push_back(std::move(m_entry));
         m_inEntry = false;
     }
 
     // An index entry may name several topics: the first name is the entry's, the first
     // page is the one it opens.
-    void param(const QHash<QString, QString> &attributes)
+    void param(QStringView attributes)
     {
-        const QString name = attributes.value(QStringLiteral("name")).toLower();
-        const QString value = attributes.value(QStringLiteral("value"));
+        const QString name = AttributeValue(attributes, QLatin1String("name")).toLower();
+        const QString value = AttributeValue(attributes, QLatin1String("value"));
         if (name == QLatin1String("name") && m_entry.Name.isEmpty())
             m_entry.Name = value;
         else if (name == QLatin1String("local") && m_entry.Local.isEmpty())
             m_entry.Local = value;
     }
 
+    // A list being read: where its entries go, and how deep they stand (1 at the top).
+    struct Level
+    {
+        std::vector<THelpEntry> *entries;
+        int depth;
+    };
+
     std::vector<THelpEntry> m_entries;
-    std::vector<std::vector<THelpEntry> *> m_levels;
+    std::vector<Level> m_levels;
     THelpEntry m_entry;
     bool m_inEntry = false;
 };
@@ -87,9 +161,28 @@ private:
 
 std::vector<THelpEntry> ReadSitemap(const QString &sitemap)
 {
-    static const QRegularExpression tag(QStringLiteral(R"re(<\s*(/?)\s*(\w+)([^>]*)>)re"));
+    // A tag is "<", an optional "/", a name, then whatever comes before the next ">".
     SitemapReader reader;
-    for (const QRegularExpressionMatch &match : tag.globalMatch(sitemap))
-        reader.tag(match.captured(2).toLower(), !match.captured(1).isEmpty(), match.captured(3));
+    const QStringView text(sitemap);
+    qsizetype at = 0;
+    while ((at = text.indexOf(QLatin1Char('<'), at)) >= 0) {
+        qsizetype name = SkipSpaces(text, at + 1);
+        const bool closing = name < text.size() && text[name] == QLatin1Char('/');
+        name = SkipSpaces(text, closing ? name + 1 : name);
+        qsizetype attributes = name;
+        while (attributes < text.size() && text[attributes] != QLatin1Char('-')
+            && IsNameChar(text[attributes]))
+            ++attributes;
+        const qsizetype end = text.indexOf(QLatin1Char('>'), attributes);
+        if (end < 0)
+            break;
+        if (attributes == name) {
+            ++at;
+            continue;
+        }
+        reader.tag(text.sliced(name, attributes - name), closing,
+            text.sliced(attributes, end - attributes));
+        at = end + 1;
+    }
     return reader.entries();
 }

@@ -13,6 +13,10 @@ struct THelpEntry
     std::vector<THelpEntry> Children;
 };
 
+// The deepest level of entries kept: the top level is 1.
+constexpr int MaxHelpEntryDepth = 32;
+
 // The entries of a sitemap (the contents .hhc or index .hhk of a help file), nested as its
-// lists are; a sitemap that is not well formed gives what could be read of it.
+// lists are down to MaxHelpEntryDepth, where the entries of deeper lists join that level; a
+// sitemap that is not well formed gives what could be read of it.
 std::vector<THelpEntry> ReadSitemap(const QString &sitemap);

@@ -18,7 +18,6 @@ constexpr int LocalRole = Qt::UserRole;
 const QString ContentsTab = QStringLiteral("Sommaire");
 const QString IndexTab = QStringLiteral("Index");
 const QString UntitledCaption = QStringLiteral("Aide - %1");
-const QString MissingPage = QStringLiteral("La page « %1 » est absente du fichier d'aide.");
 const QString NoDefaultTopic
     = QStringLiteral("Le fichier d'aide ne désigne aucune page d'accueil.");
 
@@ -84,20 +83,32 @@ void THelpWindow::createWidgets()
 
 void THelpWindow::loadFile()
 {
-    const QString error = m_file.open(m_helpFile);
+    QString error = m_file.open(m_helpFile);
+    // A file whose contents or index can't be read back is damaged as a whole.
+    if (error.isEmpty()
+        && !(loadSitemap(m_contents, m_file.ContentsFile)
+            && loadSitemap(m_index, m_file.IndexFile))) {
+        m_file.close();
+        m_contents->clear();
+        m_index->clear();
+        error = UnreadableHelpFile(m_helpFile);
+    }
     setWindowTitle(m_file.Title.isEmpty() ? UntitledCaption.arg(QFileInfo(m_helpFile).fileName())
                                           : m_file.Title);
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         showMessage(error);
-        return;
-    }
-    if (std::optional<QByteArray> contents
-        = m_file.read(HelpObjectPath(HelpTopicUrl(m_file.ContentsFile))))
-        AddEntries(m_contents, nullptr, ReadSitemap(HelpText(*contents)));
-    if (std::optional<QByteArray> index
-        = m_file.read(HelpObjectPath(HelpTopicUrl(m_file.IndexFile))))
-        AddEntries(m_index, nullptr, ReadSitemap(HelpText(*index)));
     m_index->expandAll();
+}
+
+bool THelpWindow::loadSitemap(QTreeWidget *tree, const QString &name)
+{
+    const QString object = HelpObjectPath(HelpTopicUrl(name));
+    if (!m_file.holds(object))
+        return true;
+    const std::optional<QByteArray> sitemap = m_file.read(object);
+    if (sitemap)
+        AddEntries(tree, nullptr, ReadSitemap(HelpText(*sitemap)));
+    return sitemap.has_value();
 }
 
 void THelpWindow::showItemTopic(QTreeWidgetItem *item)
@@ -109,24 +120,12 @@ void THelpWindow::showItemTopic(QTreeWidgetItem *item)
 
 void THelpWindow::showTopic(const QString &local)
 {
-    const QUrl topic = HelpTopicUrl(local);
-    if (!m_file.read(HelpObjectPath(topic))) {
-        showMessage(MissingPage.arg(local));
-        return;
-    }
-    // The pane reloads a page only when the document changes; after a message it must
-    // come back even when it was the page last shown.
-    const bool sameDocument = m_browser->source().adjusted(QUrl::RemoveFragment)
-        == topic.adjusted(QUrl::RemoveFragment);
-    m_browser->setSource(topic);
-    if (sameDocument)
-        m_browser->reload();
+    m_browser->showTopic(HelpTopicUrl(local), local);
 }
 
 void THelpWindow::showMessage(const QString &message)
 {
-    m_browser->clear();
-    m_browser->setPlainText(message);
+    m_browser->showMessage(message);
 }
 
 void THelpWindow::showIndex()

@@ -26,13 +26,16 @@ public:
     // Brings the window up on the contents tab with the default topic in the pane.
     void showDefaultTopic();
 
-    // Shows a page of the file, named as the sitemaps name it; a page the file does not hold
-    // is reported in the pane.
+    // Shows a page of the file, named as the sitemaps name it; a page the file does not hold,
+    // or cannot give back, is reported in the pane.
     void showTopic(const QString &local);
 
 private:
     void createWidgets();
     void loadFile();
+    // Fills the tree from the sitemap the file names; false when the file lists it but
+    // cannot give it back.
+    bool loadSitemap(QTreeWidget *tree, const QString &name);
     void showItemTopic(QTreeWidgetItem *item);
     void showMessage(const QString &message);
     void present(QWidget *tab);

@@ -1,3 +1,4 @@
+#include "clicklink.h"
 #include "helpwindows.h"
 #include "keyrecorder.h"
 #include "tchmfile.h"
@@ -122,17 +123,6 @@ QTreeWidget *Tree(THelpWindow &window, const char *name)
 QWidget *CurrentTab(THelpWindow &window)
 {
     return window.findChild<QTabWidget *>(QStringLiteral("HelpTabs"))->currentWidget();
-}
-
-// Clicks the link whose text is given, where the page shows it.
-void ClickLink(THelpBrowser *browser, const QString &text)
-{
-    QTextCursor found = browser->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    QTextCursor inside(browser->document());
-    inside.setPosition(found.selectionStart() + 1);
-    const QPoint at = browser->cursorRect(inside).center() + QPoint(1, 0);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
 }
 
 void ClickItem(QTreeWidget *tree, const QString &text)
@@ -311,9 +301,13 @@ void TestHelp::picturesInsideTheFileOnly()
         for (int x = 0; x < shown.width() && !found; ++x)
             found = shown.pixel(x, y) == PictureColour;
     QVERIFY2(found, "the page's picture is not drawn");
-    // The same picture beside the file on disk is out of reach of a page.
+    // The same picture beside the file on disk is out of reach of a page: a clear pixel
+    // stands in for it.
     const QUrl onDisk = QUrl::fromLocalFile(QFileInfo(m_helpFile).absolutePath() + "/pic.png");
-    QVERIFY(!browser->loadResource(QTextDocument::ImageResource, onDisk).isValid());
+    const QImage answered
+        = browser->loadResource(QTextDocument::ImageResource, onDisk).value<QImage>();
+    QCOMPARE(answered.size(), QSize(1, 1));
+    QCOMPARE(answered.pixelColor(0, 0).alpha(), 0);
 }
 
 void TestHelp::indexEntryShowsItsPage()

@@ -5,7 +5,7 @@
 #include "exporttesting.h"
 #include "savewholefile.h"
 #include "textwidth.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
 #include "tsavedialog.h"

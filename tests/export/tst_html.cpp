@@ -2,7 +2,7 @@
 
 #include "exporttesting.h"
 #include "listviewtohtml.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"
 

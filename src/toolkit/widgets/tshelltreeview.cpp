@@ -1,11 +1,13 @@
 #include "tshelltreeview.h"
 
+#include "tfocusframe.h"
 #include "tshelltreemodel.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QUrl>
 
@@ -70,6 +72,32 @@ void TShellTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+void TShellTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key lists the folder once.
+    if (event->isAutoRepeat())
+        return;
+    // As a double click on the node: its subfolders open or close, then the event.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && itemsExpandable() && expandsOnDoubleClick()
+        && m_model->hasChildren(current))
+        setExpanded(current, !isExpanded(current));
+    emit dblClick();
+}
+
+bool TShellTreeView::event(QEvent *event)
+{
+    const bool handled = QTreeView::event(event);
+    DrawViewFocusFrame(this, event);
+    return handled;
 }
 
 void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)

@@ -79,5 +79,8 @@ int RunListorama(int &argc, char **argv)
 
     CentreOnScreen(PrincipalForm);
     PrincipalForm.show();
+    // The tree has the keyboard at start, on a bare X server too, where no window manager
+    // would make the window active.
+    PrincipalForm.activateWindow();
     return TApplication::exec();
 }

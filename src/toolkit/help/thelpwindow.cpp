@@ -63,6 +63,9 @@ void THelpWindow::createWidgets()
     m_index->setRootIsDecorated(false);
     m_tabs->addTab(m_contents, ContentsTab);
     m_tabs->addTab(m_index, IndexTab);
+    // A screen reader names each list as its tab.
+    m_contents->setAccessibleName(ContentsTab);
+    m_index->setAccessibleName(IndexTab);
     m_browser = new THelpBrowser(m_file, splitter);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     splitter->addWidget(m_tabs);
@@ -151,4 +154,6 @@ void THelpWindow::present(QWidget *tab)
     show();
     raise();
     activateWindow();
+    // The keyboard starts in the tab's list: arrows choose an entry, Enter shows its page.
+    tab->setFocus();
 }

@@ -1,9 +1,9 @@
 #include "timagebutton.h"
 
 #include "tfocusframe.h"
+#include "tkeys.h"
 
 #include <QIcon>
-#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -13,14 +13,8 @@ constexpr int FrameMargin = 2;
 
 bool IsRunKey(const QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: // the keypad's
-        return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    default:
-        return false;
-    }
+    return IsEnterKey(event)
+        || (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier);
 }
 
 } // namespace
@@ -35,8 +29,8 @@ TImageButton::TImageButton(QWidget *parent)
 
 void TImageButton::setBoxes(const QRect &picture, const QRect &caption)
 {
-    const QRect box = picture.united(caption).adjusted(
-        -FrameMargin, -FrameMargin, FrameMargin, FrameMargin);
+    const QRect box
+        = picture.united(caption).adjusted(-FrameMargin, -FrameMargin, FrameMargin, FrameMargin);
     setGeometry(box);
     m_picture = picture.translated(-box.topLeft());
     m_caption = caption.translated(-box.topLeft());

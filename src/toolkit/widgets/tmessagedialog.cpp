@@ -1,5 +1,7 @@
 #include "tmessagedialog.h"
 
+#include "tmodal.h"
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QProxyStyle>
@@ -42,7 +44,7 @@ TMessageDialog::TMessageDialog(const QString &text, QWidget *parent)
 
 int TMessageDialog::run()
 {
-    exec();
+    ExecModal(*this);
     if (m_closedByBox)
         return mrCancel;
     return buttonRole(clickedButton()) == QMessageBox::YesRole ? mrYes : mrNo;

@@ -1,13 +1,13 @@
 #include "tshelltreeview.h"
 
 #include "tfocusframe.h"
+#include "tkeys.h"
 #include "tshelltreemodel.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QUrl>
 
@@ -76,8 +76,7 @@ void TShellTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TShellTreeView::keyPressEvent(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (!IsEnterKey(event)) {
         QTreeView::keyPressEvent(event);
         return;
     }

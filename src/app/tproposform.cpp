@@ -119,8 +119,8 @@ TProposForm::TProposForm(QWidget *parent)
     Image1 = NewPicture("Image1", Image1Rect, ":/art/apropos-logo.svg", this);
     // The logo is the program's name in lettering; a screen reader reads it as such.
     Image1->setAccessibleName(LogoName);
-    // Tab reaches the two links in the order they stand, the web address first.
-    QWidget::setTabOrder(AsUrlLabel3, AsUrlLabel2);
+    // The keyboard starts on the upper link, the web address; Tab goes to the other and back.
+    AsUrlLabel3->setFocus();
 }
 
 QLabel *TProposForm::newLabel(const char *name, const QString &text, const QFont &font)

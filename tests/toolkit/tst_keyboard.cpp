@@ -44,11 +44,14 @@ void SendKey(
 
 } // namespace
 
-// Receives what the desktop would open, in place of a browser or a mail program.
+// Receives the links the desktop would open in a mail program, while it lives.
 class OpenedUrls : public QObject
 {
     Q_OBJECT
 public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls << url; }
@@ -229,7 +232,6 @@ void TestKeyboard::treeEnterActsAsDoubleClick()
 void TestKeyboard::linkFocusEnterAndReader()
 {
     OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &opened, "open");
     QWidget window;
     auto *link = new TAsUrlLabel(&window);
     link->setGeometry(10, 10, 200, 18);
@@ -257,7 +259,6 @@ void TestKeyboard::linkFocusEnterAndReader()
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(opened.urls.size(), 3);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
 }
 
 // What a reader hears of the bar, one event per listing, is counted on the real bus by the

@@ -5,6 +5,7 @@
 #include "thelpwindow.h"
 #include "timagebutton.h"
 #include "tshelltreeview.h"
+#include "ttextfader.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -71,6 +72,8 @@ private slots:
     void treeEnterActsAsDoubleClick();
     void linkFocusEnterAndReader();
     void statusBarReader();
+    void faderReader_data();
+    void faderReader();
     void helpIndexByKeyboard();
 
 private:
@@ -285,6 +288,31 @@ void TestKeyboard::statusBarReader()
     QTRY_VERIFY(bar.timeText() != before);
     QCOMPARE(whole(), status + ' ' + bar.dateText() + ' ' + bar.timeText());
     QCOMPARE(text->text(0, 5), status.left(5));
+}
+
+void TestKeyboard::faderReader_data()
+{
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<QString>("name");
+    // 30 ms between steps, 25 steps, a line standing 1250 ms: a line every 1970 ms.
+    QTest::newRow("before the first line") << qint64(0) << "";
+    QTest::newRow("first line fading in") << qint64(30) << "Merci d'utiliser LISTORAMA !";
+    QTest::newRow("first line standing") << qint64(1999) << "Merci d'utiliser LISTORAMA !";
+    QTest::newRow("second line fading in over it") << qint64(2000) << "Écrivez-nous.";
+    QTest::newRow("first line again") << qint64(3970) << "Merci d'utiliser LISTORAMA !";
+}
+
+void TestKeyboard::faderReader()
+{
+    QFETCH(qint64, elapsed);
+    QFETCH(QString, name);
+    TTextFader fader;
+    fader.Lines = {QStringLiteral("Merci d'utiliser LISTORAMA !"), QStringLiteral("Écrivez-nous.")};
+    fader.setClock([elapsed] { return elapsed; });
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&fader);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::StaticText);
+    QCOMPARE(reader->text(QAccessible::Name), name);
 }
 
 void TestKeyboard::helpIndexByKeyboard()

@@ -22,7 +22,7 @@ void DrawFocusFrame(QPainter &painter, const QRect &box, const QPalette &palette
     painter.fillRect(box, tint);
     painter.setPen(QPen(colour, FrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    // A pen of two pixels centred on a line half a pixel inside keeps the band in the box.
+    // A pen as wide as the band, centred half its width inside, keeps the band in the box.
     const qreal inset = FrameWidth / 2.0;
     painter.drawRect(QRectF(box).adjusted(inset, inset, -inset, -inset));
     painter.restore();

@@ -186,5 +186,29 @@ class ScreenReader(unittest.TestCase):
                         if node.getRoleName() == "table column header"]
         self.assertNotIn("1", headers_read)
 
+        # "A propos" through its action: the dialog's texts, and both links with their targets.
+        about = buttons[6]
+        about.queryAction().doAction(actions(about)["press"])
+
+        def about_dialog():
+            pump()
+            for index in range(app.childCount):
+                window = app.getChildAtIndex(index)
+                # Closed, the dialog is only hidden: it lives as long as the program.
+                if (window is not None and window.getRoleName() == "dialog"
+                        and window.getState().contains(pyatspi.STATE_SHOWING)):
+                    return window
+            return None
+
+        dialog = wait_for(about_dialog, what="the About dialog")
+        inside = list(descendants(dialog))
+        links = {node.name: node.description for node in inside if node.getRoleName() == "link"}
+        self.assertEqual(links, {"https://www.example.org": "https://www.example.org",
+                                 "listorama@example.org": "mailto:listorama@example.org"})
+        texts = {node.name for node in inside if node.getRoleName() == "label"}
+        self.assertLessEqual({"Logiciel développé par le", "E mail :", "Site Web :"}, texts)
+        desktop.key("Escape")
+        wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,3 +1,4 @@
+#include "helpwindows.h"
 #include "modalanswer.h"
 #include "startup.h"
 #include "tapplication.h"
@@ -70,6 +71,7 @@ private slots:
     void commandsForReaders();
     void partsForReaders();
     void focusComesBackAfterADialog();
+    void f1OnACommandOpensTheHelp();
     void aboutLinksByKeyboard();
 
 private:
@@ -192,6 +194,17 @@ void TestKeyboardForm::focusComesBackAfterADialog()
     QTest::keyClick(m_form->Image5, Qt::Key_Space);
     QVERIFY(answering.answered());
     QTRY_VERIFY(m_form->Image5->hasFocus());
+}
+
+void TestKeyboardForm::f1OnACommandOpensTheHelp()
+{
+    m_form->Image5->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(m_form->Image5->hasFocus());
+    QSignalSpy clicked(m_form->Image5, &TImageButton::clicked);
+    QTest::keyClick(m_form->Image5, Qt::Key_F1);
+    QCOMPARE(clicked.count(), 0);
+    // The form's help component closes it with the form.
+    QCOMPARE(HelpWindows().size(), 1);
 }
 
 void TestKeyboardForm::aboutLinksByKeyboard()

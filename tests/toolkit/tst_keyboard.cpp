@@ -87,8 +87,8 @@ void TestKeyboard::initTestCase()
     qputenv("HOME", QFile::encodeName(m_home.path()));
 }
 
-// Steps: p press, P a repeated press, r release, R a repeated release. After each step, the
-// number of times the command has run so far.
+// Steps: p press, P a repeated press, r release, R a repeated release of the row's key, e a
+// press of Escape. After each step, the number of times the command has run so far.
 void TestKeyboard::commandKeys_data()
 {
     QTest::addColumn<int>("key");
@@ -118,6 +118,8 @@ void TestKeyboard::commandKeys_data()
         << "00";
     QTest::newRow("a letter is no shortcut") << int(Qt::Key_Q) << none << "pr"
                                              << "00";
+    QTest::newRow("Escape while held lets it go") << int(Qt::Key_Space) << none << "per"
+                                                  << "000";
 }
 
 void TestKeyboard::commandKeys()
@@ -130,6 +132,11 @@ void TestKeyboard::commandKeys()
     QSignalSpy clicked(command.button, &TImageButton::clicked);
     QString seen;
     for (QChar step : steps) {
+        if (step == QLatin1Char('e')) {
+            SendKey(command.button, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, false);
+            seen += QString::number(clicked.count());
+            continue;
+        }
         const bool press = step.toLower() == QLatin1Char('p');
         SendKey(command.button, press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers,
             step.isUpper());

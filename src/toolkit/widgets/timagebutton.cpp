@@ -74,7 +74,7 @@ void TImageButton::keyPressEvent(QKeyEvent *event)
 
 void TImageButton::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() != m_heldKey || m_heldKey == 0) {
+    if (m_heldKey == 0 || event->key() != m_heldKey) {
         QAbstractButton::keyReleaseEvent(event);
         return;
     }
@@ -82,6 +82,9 @@ void TImageButton::keyReleaseEvent(QKeyEvent *event)
     if (event->isAutoRepeat())
         return;
     m_heldKey = 0;
+    // Escape pressed meanwhile let the button up: its release then runs nothing.
+    if (!isDown())
+        return;
     setDown(false);
     click();
 }

@@ -183,6 +183,12 @@ void TestKeyboardForm::partsForReaders()
         QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
     QCOMPARE(
         QAccessible::queryAccessibleInterface(m_form->EStatusBar1)->role(), QAccessible::StatusBar);
+    // The main window reads as a window named by its title, not as a filler.
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_form->windowTitle());
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(m_form->ShellTreeView1)->role(), QAccessible::Tree);
 }
 
 void TestKeyboardForm::focusComesBackAfterADialog()

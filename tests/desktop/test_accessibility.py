@@ -120,6 +120,8 @@ class ScreenReader(unittest.TestCase):
         desktop.start()
         app = wait_for(application, what="the program on the accessibility bus")
         main = app.getChildAtIndex(0)
+        self.assertEqual(main.getRoleName(), "frame")
+        self.assertTrue(main.name.startswith(" LISTORAMA ( Version 1.5 , "), main.name)
         everything = list(descendants(main))
 
         buttons = [node for node in everything if node.getRoleName() == "push button"]
@@ -173,6 +175,7 @@ class ScreenReader(unittest.TestCase):
             return None
 
         window, tabs = wait_for(help_window, what="the help window")
+        self.assertEqual(window.getRoleName(), "frame")
         self.assertEqual([tab.name for tab in tabs], ["Sommaire", "Index"])
         # Opened at the index: its list is the one shown, and it is named as its tab.
         lists = {node.name: node.getState().contains(pyatspi.STATE_SHOWING)

@@ -1,6 +1,7 @@
 #include "tapplication.h"
 
 #include "tmodal.h"
+#include "twindowaccessible.h"
 #include "tx11keyboard.h"
 
 #include <QMessageBox>
@@ -11,6 +12,7 @@ TApplication::TApplication(int &argc, char **argv)
     // Not setApplicationDisplayName: Qt on Linux would append it to every window title.
     setApplicationName(QString::fromLatin1(ApplicationTitle));
     MakeKeyRepeatDetectable();
+    QAccessible::installFactory(&TWindowAccessible::create);
 }
 
 QString ErrorBoxText(const QString &message)

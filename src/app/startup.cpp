@@ -91,5 +91,8 @@ int RunListorama(int &argc, char **argv)
     TPrincipalForm PrincipalForm;
     CentreOnScreen(PrincipalForm);
     PrincipalForm.show();
+    // The tree has the keyboard at start, on a bare X server too, where no window manager
+    // would make the window active.
+    PrincipalForm.activateWindow();
     return TApplication::exec();
 }

@@ -10,7 +10,7 @@
 #include "tgpanel.h"
 #include "thandler.h"
 #include "thhcomp.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "timagelist.h"
 #include "tlistview.h"
 #include "tmessagedialog.h"
@@ -23,7 +23,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -47,42 +47,48 @@ const QString Caption = QStringLiteral(
 
 struct ToolbarCommand
 {
-    TImage *TPrincipalForm::*picture;
+    TImageButton *TPrincipalForm::*picture;
     const char *name;
     int left;
     const char *art;
     const char *caption;
+    const char *description; // what a screen reader says the command does
     void (TPrincipalForm::*handler)();
 };
 
 const ToolbarCommand Toolbar[] = {
     {&TPrincipalForm::Image17, "Image17", 16, ":/art/effacer.svg", "Effacer",
-        &TPrincipalForm::Image17Click},
+        "Vide la liste des fichiers", &TPrincipalForm::Image17Click},
     {&TPrincipalForm::Image6, "Image6", 64, ":/art/rafraichir.svg", "Rafraîchir",
-        &TPrincipalForm::Image6Click},
+        "Redessine la liste des fichiers", &TPrincipalForm::Image6Click},
     {&TPrincipalForm::Image1, "Image1", 112, ":/art/copier.svg", "Copier",
-        &TPrincipalForm::Image1Click},
+        "Copie la liste dans le presse-papiers", &TPrincipalForm::Image1Click},
     {&TPrincipalForm::Image8, "Image8", 160, ":/art/enregistrer.svg", "Enregistrer",
-        &TPrincipalForm::Image8Click},
+        "Enregistre la liste dans un fichier texte", &TPrincipalForm::Image8Click},
     {&TPrincipalForm::Image2, "Image2", 208, ":/art/exporter.svg", "Exporter",
-        &TPrincipalForm::Image2Click},
+        "Exporte la liste en page HTML", &TPrincipalForm::Image2Click},
     {&TPrincipalForm::Image3, "Image3", 256, ":/art/imprimer.svg", "Imprimer",
-        &TPrincipalForm::Image3Click},
+        "Imprime la liste sur l'imprimante par défaut", &TPrincipalForm::Image3Click},
     {&TPrincipalForm::Image4, "Image4", 304, ":/art/apropos.svg", "A propos",
-        &TPrincipalForm::Image4Click},
+        "Affiche les informations sur LISTORAMA", &TPrincipalForm::Image4Click},
     {&TPrincipalForm::Image10, "Image10", 352, ":/art/aide.svg", "Aide",
-        &TPrincipalForm::Image10Click},
-    {&TPrincipalForm::Image5, "Image5", 400, ":/art/quitter.svg", "Quitter",
+        "Ouvre l'aide de LISTORAMA", &TPrincipalForm::Image10Click},
+    {&TPrincipalForm::Image5, "Image5", 400, ":/art/quitter.svg", "Quitter", "Quitte LISTORAMA",
         &TPrincipalForm::Image5Click},
 };
+
+// The names a screen reader gives the three parts of the window.
+const QString TreeName = QStringLiteral("Dossiers");
+const QString ListName = QStringLiteral("Fichiers");
+const QString StatusBarName = QStringLiteral("Barre d'état");
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
 const QString PrintQuestion
     = QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              ");
 const QString CopyQuestion
     = QStringLiteral("Copier la liste vers le presse papiers ?              ");
-// The one question a save asks before it replaces anything: about the file under the name
-// written, or about where the link under that name leads.
+// Asked where the save dialog has not asked: about a file other than the one chosen, or about
+// where the link under the name leads.
 const QString ReplaceQuestion
     = QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?");
 const QString LinkQuestion
@@ -102,7 +108,7 @@ const SaveDialogSettings SaveDialogTXTSettings
 const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
     " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
 
-// The dialogs show no places bar; the commands ask before a file is replaced.
+// The dialogs show no places bar and ask before they replace the file chosen.
 void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
 {
     dialog->setWindowTitle(QString::fromUtf8(settings.title));
@@ -166,6 +172,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     createFileList();
     EStatusBar1->setObjectName(QStringLiteral("EStatusBar1"));
     EStatusBar1->setGeometry(EStatusBar1Rect);
+    nameForScreenReaders();
+    setKeyboardOrder();
 
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1;
@@ -194,19 +202,35 @@ TPrincipalForm::~TPrincipalForm()
 void TPrincipalForm::createToolbar()
 {
     for (const ToolbarCommand &command : Toolbar) {
-        auto *picture = new TImage(GPanel1);
-        picture->setObjectName(QString::fromLatin1(command.name));
-        picture->setGeometry(command.left, PictureTop, PictureSize, PictureSize);
-        picture->setPicture(QString::fromLatin1(command.art));
-        picture->setCursor(Qt::PointingHandCursor);
-        this->*command.picture = picture;
-        ConnectHandler(picture, &TImage::clicked, this, command.handler);
-
-        auto *caption = new QLabel(QString::fromUtf8(command.caption), GPanel1);
-        caption->setGeometry(QRect(QPoint(command.left - CaptionOffset, CaptionTop), CaptionSize));
-        caption->setAlignment(Qt::AlignCenter);
-        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *button = new TImageButton(GPanel1);
+        button->setObjectName(QString::fromLatin1(command.name));
+        button->setBoxes(QRect(command.left, PictureTop, PictureSize, PictureSize),
+            QRect(QPoint(command.left - CaptionOffset, CaptionTop), CaptionSize));
+        button->setPicture(QString::fromLatin1(command.art));
+        button->setText(QString::fromUtf8(command.caption));
+        button->setAccessibleDescription(QString::fromUtf8(command.description));
+        this->*command.picture = button;
+        ConnectHandler(button, &TImageButton::clicked, this, command.handler);
     }
+}
+
+void TPrincipalForm::setKeyboardOrder()
+{
+    // Tab goes from the tree to the list, then along the toolbar, then back to the tree.
+    QWidget *previous = ListView1;
+    QWidget::setTabOrder(ShellTreeView1, ListView1);
+    for (const ToolbarCommand &command : Toolbar) {
+        QWidget::setTabOrder(previous, this->*command.picture);
+        previous = this->*command.picture;
+    }
+    ShellTreeView1->setFocus();
+}
+
+void TPrincipalForm::nameForScreenReaders()
+{
+    ShellTreeView1->setAccessibleName(TreeName);
+    ListView1->setAccessibleName(ListName);
+    EStatusBar1->setAccessibleName(StatusBarName);
 }
 
 void TPrincipalForm::createFileList()

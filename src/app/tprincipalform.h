@@ -4,12 +4,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 class TEStatusBar;
 class TGPanel;
 class THHComp;
-class TImage;
+class TImageButton;
 class TImageList;
 class TListView;
 class TmxListViewExport;
@@ -32,15 +31,15 @@ public:
     TModalResult ConfirmDlg(const QString &message);
 
     TGPanel *GPanel1;
-    TImage *Image17;
-    TImage *Image6;
-    TImage *Image1;
-    TImage *Image8;
-    TImage *Image2;
-    TImage *Image3;
-    TImage *Image4;
-    TImage *Image10;
-    TImage *Image5;
+    TImageButton *Image17;
+    TImageButton *Image6;
+    TImageButton *Image1;
+    TImageButton *Image8;
+    TImageButton *Image2;
+    TImageButton *Image3;
+    TImageButton *Image4;
+    TImageButton *Image10;
+    TImageButton *Image5;
     TShellTreeView *ShellTreeView1;
     TListView *ListView1;
     TImageList *ImageList1;
@@ -77,6 +76,8 @@ protected:
 
 private:
     void createToolbar();
+    void setKeyboardOrder();
+    void nameForScreenReaders();
     void createFileList();
     void createSaveDialogs();
     void placeSaveDialog(TSaveDialog *dialog);

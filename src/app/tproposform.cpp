@@ -3,6 +3,7 @@
 #include "tasurllabel.h"
 #include "thandler.h"
 #include "timage.h"
+#include "tmodal.h"
 #include "ttextfader.h"
 #include "twindowplace.h"
 
@@ -49,6 +50,7 @@ const QString Label1Text = QStringLiteral("E mail :");
 const QString Label4Text = QStringLiteral("Site Web :");
 const QString Label6Text = QStringLiteral("Logiciel développé par le");
 const QString MailScheme = QStringLiteral("mailto:");
+const QString LogoName = QStringLiteral("LISTORAMA");
 
 const QColor Maroon(0x80, 0x00, 0x00);
 const QColor Navy(0x00, 0x00, 0x80);
@@ -115,6 +117,10 @@ TProposForm::TProposForm(QWidget *parent)
     Label6->setGeometry(Label6Rect);
     createFader();
     Image1 = NewPicture("Image1", Image1Rect, ":/art/apropos-logo.svg", this);
+    // The logo is the program's name in lettering; a screen reader reads it as such.
+    Image1->setAccessibleName(LogoName);
+    // The keyboard starts on the upper link, the web address; Tab goes to the other and back.
+    AsUrlLabel3->setFocus();
 }
 
 QLabel *TProposForm::newLabel(const char *name, const QString &text, const QFont &font)
@@ -159,7 +165,7 @@ void TProposForm::ShowModal()
 {
     if (QWidget *mainForm = parentWidget())
         TWindowPlace::CentreOver(this, TWindowPlace::OuterRect(mainForm));
-    exec();
+    ExecModal(*this);
 }
 
 void TProposForm::PopupMenu1Popup()

@@ -3,7 +3,7 @@
 #include "tapplication.h"
 #include "testatusbar.h"
 #include "tgpanel.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tlistview.h"
 #include "tmessagedialog.h"
 #include "tprincipalform.h"
@@ -14,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -41,22 +40,14 @@ template<typename Action> int RunEventLoop(Action action)
     return QApplication::exec();
 }
 
-// The toolbar's pictures and captions, left to right.
-template<typename T> QList<T *> Band(TPrincipalForm &form)
+// The toolbar's commands, left to right.
+QList<TImageButton *> Band(TPrincipalForm &form)
 {
-    QList<T *> widgets = form.GPanel1->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
-    if constexpr (!std::is_same_v<T, TImage>) // a picture is a label too
-        widgets.removeIf([](T *widget) { return qobject_cast<TImage *>(widget); });
-    std::sort(widgets.begin(), widgets.end(), [](T *a, T *b) { return a->x() < b->x(); });
-    return widgets;
-}
-
-QLabel *CaptionLabel(TPrincipalForm &form, const QString &caption)
-{
-    for (QLabel *label : Band<QLabel>(form))
-        if (label->text() == caption)
-            return label;
-    return nullptr;
+    QList<TImageButton *> commands
+        = form.GPanel1->findChildren<TImageButton *>(QString(), Qt::FindDirectChildrenOnly);
+    std::sort(commands.begin(), commands.end(),
+        [](TImageButton *a, TImageButton *b) { return a->x() < b->x(); });
+    return commands;
 }
 
 std::function<void(QMessageBox *)> ClickButton(const char *text)
@@ -294,7 +285,7 @@ void TestApp::toolbar()
     QFETCH(QString, picture);
     QFETCH(int, left);
     TPrincipalForm form;
-    const QMap<QString, TImage *> members = {
+    const QMap<QString, TImageButton *> members = {
         {"Image17", form.Image17},
         {"Image6", form.Image6},
         {"Image1", form.Image1},
@@ -305,29 +296,27 @@ void TestApp::toolbar()
         {"Image10", form.Image10},
         {"Image5", form.Image5},
     };
-    const QList<TImage *> pictures = Band<TImage>(form);
-    const QList<QLabel *> captions = Band<QLabel>(form);
-    QCOMPARE(pictures.size(), 9);
-    QCOMPARE(captions.size(), 9);
+    const QList<TImageButton *> commands = Band(form);
+    QCOMPARE(commands.size(), 9);
+    // Nothing else stands on the band but the hidden current-folder field.
+    QCOMPARE(
+        form.GPanel1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), 10);
 
-    TImage *image = pictures.at(position);
-    QCOMPARE(image, members.value(picture));
-    QCOMPARE(image->geometry(), QRect(left, 6, 32, 32));
-    QCOMPARE(image->cursor().shape(), Qt::PointingHandCursor);
+    TImageButton *command = commands.at(position);
+    QCOMPARE(command, members.value(picture));
+    QCOMPARE(command->pictureRect().translated(command->pos()), QRect(left, 6, 32, 32));
     // A picture is drawn: some of its pixels are opaque, its corners let the gradient through.
-    const QImage drawn = image->pixmap().toImage();
+    const QImage drawn = command->picture().toImage();
     QCOMPARE(drawn.size(), QSize(32, 32));
     QVERIFY(qAlpha(drawn.pixel(16, 16)) > 0 || qAlpha(drawn.pixel(12, 20)) > 0);
     QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
 
-    QLabel *label = captions.at(position);
-    QCOMPARE(label->text(), caption);
-    QCOMPARE(label->geometry(), QRect(left - 8, 37, 49, 17));
-    QCOMPARE(label->alignment(), Qt::AlignCenter);
-    QVERIFY(!label->autoFillBackground());
-    const int width = QFontMetrics(label->font()).horizontalAdvance(caption);
+    QCOMPARE(command->text(), caption);
+    QCOMPARE(command->captionRect().translated(command->pos()), QRect(left - 8, 37, 49, 17));
+    QVERIFY(!command->autoFillBackground());
+    const int width = QFontMetrics(command->font()).horizontalAdvance(caption);
     QVERIFY2(width <= 49, qPrintable(QStringLiteral("%1 pixels wide").arg(width)));
-    QVERIFY(QFontMetrics(label->font()).height() <= 17);
+    QVERIFY(QFontMetrics(command->font()).height() <= 17);
 }
 
 void TestApp::onlyPicturesRunCommands_data()
@@ -345,10 +334,10 @@ void TestApp::onlyPicturesRunCommands()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     ModalAnswers answering(
         {[](QWidget *box) { ClickButton("&Non")(qobject_cast<QMessageBox *>(box)); }});
-    QWidget *target = onPicture ? static_cast<QWidget *>(form.Image5)
-                                : CaptionLabel(form, QStringLiteral("Quitter"));
+    TImageButton *quitter = form.Image5;
+    const QRect target = onPicture ? quitter->pictureRect() : quitter->captionRect();
     // The click goes where the user would make it: to whatever widget lies under that point.
-    const QPoint at = target->mapTo(&form, target->rect().center());
+    const QPoint at = quitter->mapTo(&form, target.center());
     QWidget *under = form.childAt(at);
     QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&form, at));
     QCOMPARE(answering.answered(), onPicture);

@@ -2,7 +2,7 @@
 // dialogs and error boxes, and what they write.
 
 #include "exporttesting.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tprincipalform.h"
 #include "tsavedialog.h"
 #include "tshelltreeview.h"

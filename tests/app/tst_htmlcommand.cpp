@@ -1,7 +1,7 @@
 // The "Exporter" command of the main window: its save dialog, its error box and what it writes.
 
 #include "exporttesting.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"
 

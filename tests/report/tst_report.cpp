@@ -2,7 +2,7 @@
 #include "modalanswers.h"
 #include "pdffile.h"
 #include "testatusbar.h"
-#include "timage.h"
+#include "timagebutton.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tqrlabel.h"

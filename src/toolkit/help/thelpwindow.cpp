@@ -21,12 +21,15 @@ const QString UntitledCaption = QStringLiteral("Aide - %1");
 const QString NoDefaultTopic
     = QStringLiteral("Le fichier d'aide ne désigne aucune page d'accueil.");
 
-QTreeWidget *NewTree(const QString &name, QWidget *parent)
+QTreeWidget *NewTree(const QString &name, const QString &caption, QWidget *parent)
 {
     auto *tree = new QTreeWidget(parent);
     tree->setObjectName(name);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
+    // Hidden, the header is still read by a screen reader: it names the list, not "1".
+    tree->setHeaderLabel(caption);
+    tree->setAccessibleName(caption);
     return tree;
 }
 
@@ -57,8 +60,8 @@ void THelpWindow::createWidgets()
     auto *splitter = new QSplitter(this);
     m_tabs = new QTabWidget(splitter);
     m_tabs->setObjectName(QStringLiteral("HelpTabs"));
-    m_contents = NewTree(QStringLiteral("HelpContents"), m_tabs);
-    m_index = NewTree(QStringLiteral("HelpIndex"), m_tabs);
+    m_contents = NewTree(QStringLiteral("HelpContents"), ContentsTab, m_tabs);
+    m_index = NewTree(QStringLiteral("HelpIndex"), IndexTab, m_tabs);
     m_index->setRootIsDecorated(false);
     m_tabs->addTab(m_contents, ContentsTab);
     m_tabs->addTab(m_index, IndexTab);
@@ -150,4 +153,6 @@ void THelpWindow::present(QWidget *tab)
     show();
     raise();
     activateWindow();
+    // The keyboard starts in the tab's list: arrows choose an entry, Enter shows its page.
+    tab->setFocus();
 }

@@ -1,5 +1,9 @@
 #include "tapplication.h"
 
+#include "tmodal.h"
+#include "twindowaccessible.h"
+#include "tx11keyboard.h"
+
 #include <QMessageBox>
 
 TApplication::TApplication(int &argc, char **argv)
@@ -7,6 +11,8 @@ TApplication::TApplication(int &argc, char **argv)
 {
     // Not setApplicationDisplayName: Qt on Linux would append it to every window title.
     setApplicationName(QString::fromLatin1(ApplicationTitle));
+    MakeKeyRepeatDetectable();
+    QAccessible::installFactory(&TWindowAccessible::create);
 }
 
 QString ErrorBoxText(const QString &message)
@@ -22,7 +28,7 @@ void TApplication::showErrorText(const QString &text)
         ErrorBoxText(text), QMessageBox::Ok);
     // A file name in the message may hold "<" or "&": the text is never read as markup.
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ExecModal(box);
 }
 
 void TApplication::showException(const std::exception &error)

@@ -1,5 +1,9 @@
 #include "tasurllabel.h"
 
+#include "tasurllabelaccessible.h"
+#include "tfocusframe.h"
+#include "tkeys.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +12,12 @@
 TAsUrlLabel::TAsUrlLabel(QWidget *parent)
     : QWidget(parent)
 {
+    // Screen readers get an interface of our own for links, installed before the first ask.
+    static const bool readable
+        = (QAccessible::installFactory(&TAsUrlLabelAccessible::create), true);
+    Q_UNUSED(readable);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void TAsUrlLabel::open()
@@ -19,6 +28,8 @@ void TAsUrlLabel::open()
 void TAsUrlLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (hasFocus())
+        DrawFocusFrame(painter, rect(), palette());
     painter.setFont(m_hovered ? HoverFont : font());
     painter.setPen(m_hovered ? HoverFontColor : FontColor);
     const Qt::Alignment placement = m_hovered ? HoverLayout : Layout;
@@ -50,4 +61,16 @@ void TAsUrlLabel::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         open();
     QWidget::mouseReleaseEvent(event);
+}
+
+void TAsUrlLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (!IsEnterKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key opens the target once.
+    if (!event->isAutoRepeat())
+        open();
 }

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A link label: a text in a fixed box with a second look while the mouse is over it; a
-// click opens its target on the desktop. Text longer than the box is cut at the box.
+// click, or Enter once it has the keyboard focus, opens its target on the desktop. Text
+// longer than the box is cut at the box.
 class TAsUrlLabel : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setHovered(bool hovered);

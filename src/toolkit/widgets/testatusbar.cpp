@@ -1,5 +1,6 @@
 #include "testatusbar.h"
 
+#include "testatusbaraccessible.h"
 #include "tlocaleforms.h"
 
 #include <QDateTime>
@@ -10,6 +11,10 @@ TEStatusBar::TEStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_clock(new QTimer(this))
 {
+    // Screen readers get an interface of our own for the bar, installed before the first ask.
+    static const bool readable
+        = (QAccessible::installFactory(&TEStatusBarAccessible::create), true);
+    Q_UNUSED(readable);
     // Aimed at the next change of second each time, so the clock reads as running without
     // keeping a core busy.
     m_clock->setSingleShot(true);
@@ -23,6 +28,8 @@ void TEStatusBar::setCaption(const QString &caption)
     m_caption = caption;
     setToolTip(caption);
     update();
+    // The clock's ticks are not announced: a reader would speak every second.
+    TEStatusBarAccessible::announce(this);
 }
 
 QString TEStatusBar::shownCaption() const

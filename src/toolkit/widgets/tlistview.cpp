@@ -1,5 +1,6 @@
 #include "tlistview.h"
 
+#include "tfocusframe.h"
 #include "tlistviewmodel.h"
 
 #include <QHeaderView>
@@ -98,4 +99,11 @@ void TListView::endUpdate()
 void TListView::refresh()
 {
     viewport()->repaint();
+}
+
+bool TListView::event(QEvent *event)
+{
+    const bool handled = QTreeView::event(event);
+    DrawViewFocusFrame(this, event);
+    return handled;
 }

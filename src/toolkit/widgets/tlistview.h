@@ -43,6 +43,9 @@ public:
     // Repaints the rows as they are.
     void refresh();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     TListViewModel *m_model;
     int m_updateDepth = 0;

@@ -1,5 +1,6 @@
 #include "tmessagedialog.h"
 
+#include "tmodal.h"
 #include "twindowplace.h"
 
 #include <QCloseEvent>
@@ -44,7 +45,7 @@ TMessageDialog::TMessageDialog(const QString &text, QWidget *parent)
 
 TModalResult TMessageDialog::run()
 {
-    exec();
+    ExecModal(*this);
     if (m_closedByBox)
         return mrCancel;
     return buttonRole(clickedButton()) == QMessageBox::YesRole ? mrYes : mrNo;

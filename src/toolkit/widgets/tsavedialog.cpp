@@ -1,6 +1,7 @@
 #include "tsavedialog.h"
 
 #include "thandler.h"
+#include "tmodal.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ QString TSaveDialog::FileName() const
 
 bool TSaveDialog::Execute()
 {
-    return exec() == QDialog::Accepted;
+    return ExecModal(*this) == QDialog::Accepted;
 }
 
 void TSaveDialog::accept()

@@ -300,6 +300,13 @@ QVariant TShellTreeModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+QVariant TShellTreeModel::headerData(int, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QString();
+    return {};
+}
+
 bool TShellTreeModel::hasChildren(const QModelIndex &parent) const
 {
     if (parent.column() > 0)

@@ -1,5 +1,7 @@
 #include "tshelltreeview.h"
 
+#include "tfocusframe.h"
+#include "tkeys.h"
 #include "tshelltreemodel.h"
 
 #include <QClipboard>
@@ -70,6 +72,31 @@ void TShellTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     emit dblClick();
+}
+
+void TShellTreeView::keyPressEvent(QKeyEvent *event)
+{
+    if (!IsEnterKey(event)) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held key lists the folder once.
+    if (event->isAutoRepeat())
+        return;
+    // As a double click on the node: its subfolders open or close, then the event.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && itemsExpandable() && expandsOnDoubleClick()
+        && m_model->hasChildren(current))
+        setExpanded(current, !isExpanded(current));
+    emit dblClick();
+}
+
+bool TShellTreeView::event(QEvent *event)
+{
+    const bool handled = QTreeView::event(event);
+    DrawViewFocusFrame(this, event);
+    return handled;
 }
 
 void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)

@@ -6,7 +6,8 @@ class TShellTreeModel;
 
 // The folder tree: a virtual root "Ordinateur", selected and expanded at start, over the home
 // folder, the file system and the mounted volumes. A right click selects the node under the
-// mouse and offers to open it in the file manager, copy its path or read it again.
+// mouse and offers to open it in the file manager, copy its path or read it again. Enter on a
+// node does what a double click on it does.
 class TShellTreeView : public QTreeView
 {
     Q_OBJECT
@@ -27,7 +28,9 @@ signals:
     void dblClick();
 
 protected:
+    bool event(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

@@ -1,0 +1,217 @@
+"""What a screen reader reads of LISTORAMA, on a real accessibility bus (AT-SPI through Qt):
+the nine commands as push buttons with their actions, the tree and the list by name, the
+status bar's text and its one announcement per listing, and the help that "Aide" opens."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+import warnings
+
+from harness import Desktop, wait_for
+
+PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SYSTEM_PYTHON = "/usr/bin/python3"  # the one python3-pyatspi installs for
+SESSION_MARK = "LISTORAMA_A11Y_SESSION"
+
+COMMANDS = [
+    ("Effacer", "Vide la liste des fichiers"),
+    ("Rafraîchir", "Redessine la liste des fichiers"),
+    ("Copier", "Copie la liste dans le presse-papiers"),
+    ("Enregistrer", "Enregistre la liste dans un fichier texte"),
+    ("Exporter", "Exporte la liste en page HTML"),
+    ("Imprimer", "Imprime la liste sur l'imprimante par défaut"),
+    ("A propos", "Affiche les informations sur LISTORAMA"),
+    ("Aide", "Ouvre l'aide de LISTORAMA"),
+    ("Quitter", "Quitte LISTORAMA"),
+]
+CLOCK = r"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d"
+
+
+def unavailable():
+    """Why a private accessibility bus cannot be had here, or None."""
+    for tool in ("dbus-run-session", "dbus-send"):
+        if not shutil.which(tool):
+            return f"{tool} is not installed (dbus)"
+    if not os.path.exists(BUS_LAUNCHER):
+        return f"{BUS_LAUNCHER} is missing (at-spi2-core)"
+    done = subprocess.run([SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True)
+    if done.returncode != 0:
+        return "python3-pyatspi is not installed"
+    return None
+
+
+# The scenario runs on a session bus of its own, made by re-running this file under one.
+if os.environ.get(SESSION_MARK) != "1" and unavailable() is None:
+    os.execvpe("dbus-run-session",
+               ["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__), PROGRAM]
+               + sys.argv[1:], dict(os.environ, **{SESSION_MARK: "1"}))
+
+
+def bus_owned(env):
+    done = subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+         "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+        env=env, capture_output=True, text=True)
+    return done.returncode == 0 and "boolean true" in done.stdout
+
+
+def descendants(node):
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
+def actions(node):
+    action = node.queryAction()
+    return {action.getName(index).lower(): index for index in range(action.nActions)}
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+class ScreenReader(unittest.TestCase):
+    @unittest.skipIf(unavailable(), unavailable())
+    def test_commands_names_status_and_help(self):
+        with Desktop(PROGRAM, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as desktop:
+            env = desktop.env()
+            launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_for(lambda: bus_owned(env), what="the accessibility bus")
+                os.environ["DISPLAY"] = desktop.display
+                self.walk(desktop)
+            finally:
+                launcher.terminate()
+                launcher.wait()
+
+    def walk(self, desktop):
+        warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls
+        import pyatspi
+        from gi.repository import GLib
+
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: heard.append((event.type, event.source.getRoleName(),
+                                        event.any_data)),
+            "object:text-changed", "object:state-changed:focused")
+
+        def pump():
+            context = GLib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+
+        def application():
+            pump()
+            desk = pyatspi.Registry.getDesktop(0)
+            for index in range(desk.childCount):
+                app = desk.getChildAtIndex(index)
+                if app is not None and app.name == "LISTORAMA 1.5":
+                    return app
+            return None
+
+        desktop.start()
+        app = wait_for(application, what="the program on the accessibility bus")
+        main = app.getChildAtIndex(0)
+        self.assertEqual(main.getRoleName(), "frame")
+        self.assertTrue(main.name.startswith(" LISTORAMA ( Version 1.5 , "), main.name)
+        everything = list(descendants(main))
+
+        buttons = [node for node in everything if node.getRoleName() == "push button"]
+        self.assertEqual([(node.name, node.description) for node in buttons], COMMANDS)
+        for button in buttons:
+            self.assertIn("press", actions(button), button.name)
+
+        trees = {node.name: node for node in everything if node.getRoleName() == "tree"}
+        self.assertEqual(sorted(trees), ["Dossiers", "Fichiers"])
+        headers = lambda tree: [node.name for node in descendants(tree)
+                                if node.getRoleName() == "table column header"]
+        self.assertNotIn("1", headers(trees["Dossiers"]))
+        self.assertEqual(headers(trees["Fichiers"]),
+                         ["Nom", "Taille", "Type", "Date de modification"])
+
+        bars = [node for node in everything if node.getRoleName() == "status bar"]
+        self.assertEqual([node.name for node in bars], ["Barre d'état"])
+        bar = bars[0]
+
+        # The program hears of our listeners once a focus change reaches us.
+        desktop.key("Down")  # "Dossier personnel"
+        wait_for(lambda: pump() or any(kind.startswith("object:state-changed:focused")
+                                       for kind, _, _ in heard), what="a focus event")
+        desktop.key("Return")
+        status = f"{desktop.home} 0 fichier(s)"
+        wait_for(lambda: text_of(bar).startswith(status + " "), what="the status text")
+        self.assertRegex(text_of(bar), "^" + re.escape(status) + " " + CLOCK + "$")
+        # Two ticks of the clock later the bar was announced once, with its new text.
+        first = text_of(bar)
+        wait_for(lambda: text_of(bar) != first, what="a tick of the clock")
+        second = text_of(bar)
+        wait_for(lambda: text_of(bar) != second, what="another tick")
+        pump()
+        announced = [data for kind, role, data in heard
+                     if kind.startswith("object:text-changed") and role == "status bar"]
+        self.assertEqual(len(announced), 1, announced)
+        self.assertTrue(announced[0].startswith(status + " "), announced)
+
+        # "Aide" run through its action opens the help at its index, readable.
+        aide = buttons[7]
+        aide.queryAction().doAction(actions(aide)["press"])
+
+        def help_window():
+            pump()
+            for index in range(app.childCount):
+                window = app.getChildAtIndex(index)
+                tabs = [node for node in descendants(window)
+                        if window is not None and node.getRoleName() == "page tab"]
+                if tabs:
+                    return window, tabs
+            return None
+
+        window, tabs = wait_for(help_window, what="the help window")
+        self.assertEqual(window.getRoleName(), "frame")
+        self.assertEqual([tab.name for tab in tabs], ["Sommaire", "Index"])
+        # Opened at the index: its list is the one shown, and it is named as its tab.
+        lists = {node.name: node.getState().contains(pyatspi.STATE_SHOWING)
+                 for node in descendants(window) if node.getRoleName() == "tree"}
+        self.assertEqual(lists, {"Sommaire": False, "Index": True})
+        # The page pane is read-only text, the default topic in it.
+        pages = [text_of(node) for node in descendants(window)
+                 if node.getRoleName() in ("label", "text")]
+        self.assertTrue(any("LISTORAMA" in page for page in pages), pages)
+        headers_read = [node.name for node in descendants(window)
+                        if node.getRoleName() == "table column header"]
+        self.assertNotIn("1", headers_read)
+
+        # "A propos" through its action: the dialog's texts, and both links with their targets.
+        about = buttons[6]
+        about.queryAction().doAction(actions(about)["press"])
+
+        def about_dialog():
+            pump()
+            for index in range(app.childCount):
+                window = app.getChildAtIndex(index)
+                # Closed, the dialog is only hidden: it lives as long as the program.
+                if (window is not None and window.getRoleName() == "dialog"
+                        and window.getState().contains(pyatspi.STATE_SHOWING)):
+                    return window
+            return None
+
+        dialog = wait_for(about_dialog, what="the About dialog")
+        inside = list(descendants(dialog))
+        links = {node.name: node.description for node in inside if node.getRoleName() == "link"}
+        self.assertEqual(links, {"https://www.example.org": "https://www.example.org",
+                                 "listorama@example.org": "mailto:listorama@example.org"})
+        texts = {node.name for node in inside if node.getRoleName() == "label"}
+        self.assertLessEqual({"Logiciel développé par le", "E mail :", "Site Web :"}, texts)
+        desktop.key("Escape")
+        wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,6 +1,7 @@
 // The "Copier", "Enregistrer" and "Exporter" commands of the main window: their questions, save
 // dialogs and error boxes, and what they write.
 
+#include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "timagebutton.h"
 #include "tprincipalform.h"
@@ -22,33 +23,6 @@ Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Rows)
 
 namespace {
-
-QByteArray Lines(const QList<QByteArray> &lines)
-{
-    QByteArray text;
-    for (const QByteArray &line : lines)
-        text += line + "\r\n";
-    return text;
-}
-
-QByteArray Dashes(int count)
-{
-    return QByteArray(count, '-');
-}
-
-// Two files under the file list's captions: widths 9, 6, 14 and 19, lines of 51 characters.
-const Rows TwoFiles = {
-    {"notes.txt", "1 Ko", "Document texte", "12/03/2011 09:15:02"},
-    {"photo.jpg", "245 Ko", "Image JPEG", "01/12/2010 18:40:32"},
-};
-const QByteArray TwoFilesCaptions = "Nom       Taille Type           Date de modification";
-const QByteArray NotesLine = "notes.txt 1 Ko   Document texte 12/03/2011 09:15:02";
-const QByteArray PhotoLine = "photo.jpg 245 Ko Image JPEG     01/12/2010 18:40:32";
-const QByteArray TwoFilesText
-    = Lines({TwoFilesCaptions, Dashes(51), NotesLine, PhotoLine, Dashes(51)});
-
-const QByteArray EmptyListText
-    = Lines({"Nom Taille Type Date de modification", Dashes(3), Dashes(3)});
 
 const QString CopyQuestion
     = QStringLiteral("Copier la liste vers le presse papiers ?              ");

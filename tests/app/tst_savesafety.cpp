@@ -1,6 +1,7 @@
 // What a save may never do: lose the file it was to replace when it fails, write through a
 // symbolic link without saying where it leads, or land in another folder than the dialog shows.
 
+#include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "listviewtohtml.h"
 #include "savewholefile.h"
@@ -22,11 +23,6 @@ using Command = void (TPrincipalForm::*)();
 Q_DECLARE_METATYPE(Command)
 
 namespace {
-
-const Rows TwoFiles = {
-    {"notes.txt", "1 Ko", "Document texte", "12/03/2011 09:15:02"},
-    {"photo.jpg", "245 Ko", "Image JPEG", "01/12/2010 18:40:32"},
-};
 
 const QByteArray Precious = "PRECIOUS";
 

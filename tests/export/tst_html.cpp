@@ -1,5 +1,6 @@
 // The HTML page of the file list, over a file list with the main window's columns.
 
+#include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "listviewtohtml.h"
 
@@ -13,38 +14,6 @@
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(Rows)
-
-namespace {
-
-const QByteArray Head = "<html>\r\n"
-                        "<head>\r\n"
-                        "<meta charset=\"utf-8\">\r\n"
-                        "<title>HTML-Ansicht: ListView1</title>\r\n"
-                        "</head>\r\n"
-                        "<table border=\"1\" bordercolor=\"#000000\">\r\n"
-                        "<tr>\r\n"
-                        "<td><b><center>Nom</center></b></td>\r\n"
-                        "<td><b><center>Taille</center></b></td>\r\n"
-                        "<td><b><center>Type</center></b></td>\r\n"
-                        "<td><b><center>Date de modification</center></b></td>\r\n"
-                        "</tr>\r\n";
-const QByteArray End = "</table>\r\n"
-                       "</html>\r\n";
-
-const QStringList Notes = {"notes.txt", "1 Ko", "Document texte", "12/03/2011 09:15:02"};
-const QByteArray NotesRow = "<tr>\r\n"
-                            "<td>notes.txt</td>\r\n"
-                            "<td>1 Ko</td><td>Document texte</td><td>12/03/2011 09:15:02</td></tr>";
-const QStringList Photo = {"photo.jpg", "245 Ko", "Image JPEG", "01/12/2010 18:40:32"};
-const QByteArray PhotoRow = "<tr>\r\n"
-                            "<td>photo.jpg</td>\r\n"
-                            "<td>245 Ko</td><td>Image JPEG</td><td>01/12/2010 18:40:32</td></tr>";
-const QStringList Readme = {"README", "3 Ko", "Fichier", "02/01/2011"};
-const QByteArray ReadmeRow = "<tr>\r\n"
-                             "<td>README</td>\r\n"
-                             "<td>3 Ko</td><td>Fichier</td><td>02/01/2011</td></tr>";
-
-} // namespace
 
 class TestHtml : public QObject
 {

@@ -27,6 +27,11 @@ public:
 
     // The type of a file of that name (nul-terminated bytes, as the file system spells it).
     const TFileType &typeOf(const char *name, int length);
+    // The first half of typeOf, which reads the tables only, so that several threads may ask
+    // at once: the index of the MIME type the name gives, or -1 when it gives none.
+    int matchingType(const char *name, int length) const;
+    // The second half, on the interface thread (it makes icons): the type of that match.
+    const TFileType &matchedType(int type, const char *name, int length);
     // The MIME type that the name gives; empty when it gives none.
     QString mimeTypeOf(const char *name, int length) const;
 
@@ -62,7 +67,6 @@ private:
     void addRule(
         int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive);
     int typeIndex(const QString &mimeType);
-    int matchingType(const char *name, int length) const;
     void matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const;
     void matchSuffixes(
         const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const;

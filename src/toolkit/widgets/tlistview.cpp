@@ -54,6 +54,16 @@ void TListView::addItem(TListItem item, const QByteArray &fileName)
     m_model->addItem(std::move(item), fileName);
 }
 
+void TListView::addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys)
+{
+    m_model->addSortedRows(std::move(rows), std::move(keys));
+}
+
+bool TListView::adoptOrder(std::vector<int> order)
+{
+    return m_model->adoptOrder(std::move(order));
+}
+
 int TListView::count() const
 {
     return m_model->count();

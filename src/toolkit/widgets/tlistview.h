@@ -1,10 +1,12 @@
 #pragma once
 
 #include "tlistitem.h"
+#include "tsortkeys.h"
 
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 class TImageList;
 class TListViewModel;
@@ -27,6 +29,12 @@ public:
     // Adds a row at its place in the Caption order; readers see it at once. A file's name
     // bytes, given where the Caption cannot spell them, order rows whose Captions compare equal.
     void addItem(TListItem item, const QByteArray &fileName = QByteArray());
+    // Adds rows already in order, with their collation keys, made on another thread; while
+    // redrawing is suspended they are merged with the others only when a reader asks.
+    void addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys);
+    // Takes the order of all the rows, made on another thread from the keys given with them;
+    // false when it does not fit the rows (some were cleared meanwhile).
+    bool adoptOrder(std::vector<int> order);
     // The number of rows, those added during a suspended redraw included.
     int count() const;
     // The row at that place in the Caption order.

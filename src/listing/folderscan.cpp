@@ -1,5 +1,6 @@
 #include "folderscan.h"
 
+#include "terrorcause.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
 #include "timagelist.h"
@@ -163,4 +164,15 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
         if (!received)
             job.wait(WaitMilliseconds);
     }
+}
+
+QString ScanFailureText(const QString &folder, const TScanFailures &failures)
+{
+    if (failures.unreadable > 0)
+        return QStringLiteral("%1 fichier(s) du dossier « %2 » n'ont pas pu être lus : %3")
+            .arg(QString::number(failures.unreadable), folder, ErrorCause(failures.error));
+    if (failures.error != 0)
+        return QStringLiteral("Le dossier « %1 » n'a pas pu être lu : %2")
+            .arg(folder, ErrorCause(failures.error));
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class TListView;
 
@@ -21,3 +22,7 @@ struct TScanFailures
 // started meanwhile (it then owns the list) or the list's window was closed. Says what could
 // not be read in *failures, when given.
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr);
+
+// The error box's text for what a listing of that folder could not read; empty when it read
+// everything.
+QString ScanFailureText(const QString &folder, const TScanFailures &failures);

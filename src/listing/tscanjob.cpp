@@ -221,7 +221,8 @@ void TScanJob::mergeLastRuns()
     const std::size_t middle = m_runStarts.back();
     m_runStarts.pop_back();
     const std::size_t first = m_runStarts.back();
-    m_scratch.assign(m_order.begin() + std::ptrdiff_t(first), m_order.begin() + std::ptrdiff_t(middle));
+    m_scratch.assign(
+        m_order.begin() + std::ptrdiff_t(first), m_order.begin() + std::ptrdiff_t(middle));
     auto left = m_scratch.cbegin();
     auto right = m_order.cbegin() + std::ptrdiff_t(middle);
     auto out = m_order.begin() + std::ptrdiff_t(first);

@@ -53,8 +53,7 @@ public:
     void clear();
     // Visits every row in the order the rows were added, which is the order their texts lie
     // in memory: a pass that needs no order (a column's widest text) reads it far faster.
-    template<typename Visit>
-    void forEachItem(Visit visit) const
+    template<typename Visit> void forEachItem(Visit visit) const
     {
         for (const TListItem &row : m_items)
             visit(row);

@@ -1,0 +1,29 @@
+#include "terrorcause.h"
+
+#include <cerrno>
+#include <cstring>
+
+QString ErrorCause(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permission refusée");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("plus d'espace libre sur le disque");
+    case EROFS:
+        return QStringLiteral("système de fichiers en lecture seule");
+    case ENOENT:
+        return QStringLiteral("le dossier n'existe pas");
+    case ENOTDIR:
+        return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case ENAMETOOLONG:
+    case EINVAL:
+        return QStringLiteral("nom de fichier invalide");
+    case EIO:
+        return QStringLiteral("erreur d'entrée-sortie");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}

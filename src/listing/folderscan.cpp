@@ -19,7 +19,7 @@ namespace {
 
 // The interface waits this long at most for the workers' next rows, between two rounds of
 // waiting events.
-constexpr int WaitMilliseconds = 4;
+constexpr int WaitMilliseconds = 2;
 
 // The listing under way; one started during another's rounds of events supersedes it.
 int LatestScan = 0;

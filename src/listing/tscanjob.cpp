@@ -5,13 +5,14 @@
 #include "tfolderreader.h"
 #include "trowtexts.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <numeric>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -27,13 +28,30 @@ constexpr int LocalWorkers = 3;
 // that answers in 200 µs (bench_scan's slow mount) 32 of them bring the listing from 0.3 to
 // 0.04 of `ls -l`.
 constexpr int SlowWorkers = 32;
-// An entry's details that take longer than this on average come over a wire.
-constexpr qint64 SlowDetailsNanoseconds = 100000;
+// Details that never come faster than this come over a wire: a local disk answers in a few
+// microseconds, however busy the machine (a busy one makes some calls slow, not all).
+constexpr qint64 SlowDetailsNanoseconds = 50000;
 // Workers yield to the interface thread and to what the user runs meanwhile.
 constexpr int WorkerNiceness = 5;
 // Entries a worker takes at once: enough that the lock over the folder is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
+
+qint64 Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The entry's status, through a link to what it names; a dangling link keeps its own. Nothing
+// is opened, so a FIFO or a device cannot block the listing. Answers 0 or the errno.
+int EntryStatus(int folder, const char *name, unsigned char type, struct stat *status)
+{
+    if ((type == DT_LNK || type == DT_UNKNOWN) && fstatat(folder, name, status, 0) == 0)
+        return 0;
+    return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
 
 } // namespace
 
@@ -63,9 +81,14 @@ TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)
 TScanJob::~TScanJob()
 {
     cancel();
-    // No worker starts another once cancelled: the list of threads is final.
-    const std::lock_guard<std::mutex> lock(m_threadsLock);
-    for (std::thread &thread : m_threads)
+    // Once cancelled no worker starts another, so the threads taken here are all of them; a
+    // worker may be waiting for the lock to grow the job: it is not held while joining.
+    std::vector<std::thread> threads;
+    {
+        const std::lock_guard<std::mutex> lock(m_threadsLock);
+        threads.swap(m_threads);
+    }
+    for (std::thread &thread : threads)
         thread.join();
 }
 
@@ -77,9 +100,9 @@ void TScanJob::addWorkers(int count)
 }
 
 // More workers, once, when the details of the entries come slowly.
-void TScanJob::growIfSlow(qint64 nanoseconds, std::size_t entries)
+void TScanJob::growIfSlow(qint64 fastestDetails)
 {
-    if (m_grown || entries == 0 || nanoseconds / qint64(entries) < SlowDetailsNanoseconds)
+    if (m_grown || fastestDetails < SlowDetailsNanoseconds)
         return;
     const std::lock_guard<std::mutex> lock(m_threadsLock);
     if (m_grown.exchange(true) || m_cancelled)
@@ -120,10 +143,7 @@ void TScanJob::work()
     Chunk chunk;
     while (!m_cancelled && readChunk(chunk)) {
         TScanBatch batch;
-        QElapsedTimer spent;
-        spent.start();
-        makeRows(chunk, worker, batch);
-        growIfSlow(spent.nsecsElapsed(), chunk.starts.size());
+        growIfSlow(makeRows(chunk, worker, batch));
         if (!batch.rows.empty())
             deliver(std::move(batch));
     }
@@ -154,30 +174,23 @@ bool TScanJob::readChunk(Chunk &chunk)
     return !chunk.starts.empty();
 }
 
-void TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
+qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
 {
     const int folder = m_folder.descriptor();
     std::vector<TListItem> rows;
     std::vector<int> types;
     std::vector<QByteArray> names;
+    qint64 fastest = std::numeric_limits<qint64>::max();
     for (std::size_t i = 0; i < chunk.starts.size() && !m_cancelled; ++i) {
         const char *name = chunk.names.constData() + chunk.starts[i];
         struct stat status;
-        // Through a link to what it names; a dangling link keeps its own status. Nothing is
-        // opened, so a FIFO or a device cannot block the listing.
-        const bool followed = (chunk.types[i] == DT_LNK || chunk.types[i] == DT_UNKNOWN)
-            && fstatat(folder, name, &status, 0) == 0;
-        if (!followed && fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            // Gone since the folder was read: not a file of it any more.
-            const int error = errno;
-            if (error != ENOENT) {
-                fail(error);
-                const std::lock_guard<std::mutex> lock(m_outLock);
-                ++m_unreadable;
-            }
-            continue;
-        }
-        if (S_ISDIR(status.st_mode))
+        const qint64 asked = Now();
+        const int error = EntryStatus(folder, name, chunk.types[i], &status);
+        fastest = std::min(fastest, Now() - asked);
+        // Gone since the folder was read: not a file of it any more.
+        if (error != 0 && error != ENOENT)
+            countUnreadable(error);
+        if (error != 0 || S_ISDIR(status.st_mode))
             continue;
         const int length = int(std::strlen(name));
         const QByteArrayView bytes(name, length);
@@ -191,8 +204,14 @@ void TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
             worker.texts.dateText(qint64(status.st_mtim.tv_sec))};
         rows.push_back(std::move(row));
     }
-    // The batch in order: its rows, keys, types and names all moved to their sorted places.
-    const TSortKeys::Taken made = worker.keys.take();
+    sortInto(std::move(rows), std::move(types), std::move(names), worker.keys.take(), batch);
+    return fastest;
+}
+
+// The batch in order: its rows, keys, types and names all moved to their sorted places.
+void TScanJob::sortInto(std::vector<TListItem> rows, std::vector<int> types,
+    std::vector<QByteArray> names, const TSortKeys::Taken &made, TScanBatch &batch)
+{
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&made](int a, int b) {
@@ -209,55 +228,62 @@ void TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
     }
 }
 
-bool TScanJob::before(int a, int b) const
+void TScanJob::countUnreadable(int error)
 {
-    const int order = TSortKeys::compare(m_keys[std::size_t(a)], m_keys[std::size_t(b)]);
-    return order != 0 ? order < 0 : a < b;
+    const std::lock_guard<std::mutex> lock(m_outLock);
+    if (m_error == 0)
+        m_error = error;
+    ++m_unreadable;
 }
 
-// Merges the last two runs of the order in place, through a scratch copy of the first.
-void TScanJob::mergeLastRuns()
+TScanJob::Run TScanJob::Merged(const Run &first, const Run &second)
 {
-    const std::size_t middle = m_runStarts.back();
-    m_runStarts.pop_back();
-    const std::size_t first = m_runStarts.back();
-    m_scratch.assign(
-        m_order.begin() + std::ptrdiff_t(first), m_order.begin() + std::ptrdiff_t(middle));
-    auto left = m_scratch.cbegin();
-    auto right = m_order.cbegin() + std::ptrdiff_t(middle);
-    auto out = m_order.begin() + std::ptrdiff_t(first);
-    while (left != m_scratch.cend() && right != m_order.cend())
-        *out++ = before(*right, *left) ? *right++ : *left++;
-    std::copy(left, m_scratch.cend(), out);
+    const auto before = [](const RunEntry &a, const RunEntry &b) {
+        const int order = TSortKeys::compare(a.key, b.key);
+        return order != 0 ? order < 0 : a.index < b.index;
+    };
+    Run merged(first.size() + second.size());
+    std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(), before);
+    return merged;
 }
 
-// Hands a batch to the interface and merges its rows into the order: two runs of like length
-// become one, so that each row takes part in O(log n) merges.
+// Hands a batch to the interface and merges its rows into the order. Runs wait at levels, one
+// per level, a run at level k holding about 2^k batches: a run meeting another at its level
+// merges with it outside the lock and goes up, so each row takes part in O(log n) merges and
+// workers merge at different levels at once.
 void TScanJob::deliver(TScanBatch batch)
 {
-    const std::lock_guard<std::mutex> merging(m_mergeLock);
-    const int base = int(m_keys.size());
-    m_keys.insert(m_keys.end(), batch.keys.keys.begin(), batch.keys.keys.end());
-    for (const std::shared_ptr<char[]> &block : batch.keys.blocks) {
-        if (m_keyBlocks.empty() || m_keyBlocks.back() != block)
-            m_keyBlocks.push_back(block);
-    }
-    const std::size_t count = batch.rows.size();
+    Run run(batch.rows.size());
     {
+        const std::lock_guard<std::mutex> merging(m_mergeLock);
+        const int base = m_delivered;
+        m_delivered += int(batch.rows.size());
+        for (std::size_t i = 0; i < run.size(); ++i)
+            run[i] = RunEntry {batch.keys.keys[i], base + int(i)};
+        for (const std::shared_ptr<char[]> &block : batch.keys.blocks) {
+            if (m_keyBlocks.empty() || m_keyBlocks.back() != block)
+                m_keyBlocks.push_back(block);
+        }
+        // Under the merge lock, so that the interface takes batches in the order of their
+        // indices.
         const std::lock_guard<std::mutex> out(m_outLock);
         m_batches.push_back(std::move(batch));
     }
     m_ready.notify_one();
-    m_runStarts.push_back(m_order.size());
-    for (std::size_t i = 0; i < count; ++i)
-        m_order.push_back(base + int(i));
-    const auto runLength = [this](std::size_t run) {
-        return (run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_order.size())
-            - m_runStarts[run];
-    };
-    while (m_runStarts.size() >= 2
-        && runLength(m_runStarts.size() - 2) <= runLength(m_runStarts.size() - 1))
-        mergeLastRuns();
+    for (std::size_t level = 0; !m_cancelled; ++level) {
+        Run other;
+        {
+            const std::lock_guard<std::mutex> merging(m_mergeLock);
+            if (m_levels.size() <= level)
+                m_levels.resize(level + 1);
+            if (m_levels[level].empty()) {
+                m_levels[level] = std::move(run);
+                return;
+            }
+            other.swap(m_levels[level]);
+        }
+        run = Merged(other, run);
+    }
 }
 
 void TScanJob::finish()
@@ -265,11 +291,15 @@ void TScanJob::finish()
     std::vector<int> order;
     {
         const std::lock_guard<std::mutex> merging(m_mergeLock);
-        while (!m_cancelled && m_runStarts.size() > 1)
-            mergeLastRuns();
-        order.swap(m_order);
-        std::vector<int>().swap(m_scratch);
-        std::vector<const char *>().swap(m_keys);
+        Run all;
+        for (Run &level : m_levels) {
+            if (!m_cancelled && !level.empty())
+                all = all.empty() ? std::move(level) : Merged(level, all);
+        }
+        m_levels.clear();
+        order.reserve(all.size());
+        for (const RunEntry &entry : all)
+            order.push_back(entry.index);
         m_keyBlocks.clear();
     }
     {

@@ -61,14 +61,24 @@ private:
     struct Worker;
 
     void addWorkers(int count);
-    void growIfSlow(qint64 nanoseconds, std::size_t entries);
+    void growIfSlow(qint64 fastestDetails);
     void work();
     bool readChunk(Chunk &chunk);
-    void makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
+    qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
+    static void sortInto(std::vector<TListItem> rows, std::vector<int> types,
+        std::vector<QByteArray> names, const TSortKeys::Taken &made, TScanBatch &batch);
+    void countUnreadable(int error);
+    // A row's place in the order being made: its key and its index.
+    struct RunEntry
+    {
+        const char *key;
+        int index;
+    };
+    using Run = std::vector<RunEntry>; // sorted
+
+    static Run Merged(const Run &first, const Run &second);
     void deliver(TScanBatch batch);
-    void mergeLastRuns();
     void finish();
-    bool before(int a, int b) const;
     void fail(int error);
 
     TFolderReader &m_folder;
@@ -80,11 +90,9 @@ private:
     bool m_folderDone = false;
 
     std::mutex m_mergeLock; // over the order of the rows delivered
-    std::vector<const char *> m_keys; // every row's key, by its index
+    int m_delivered = 0; // rows handed to the interface
     std::vector<std::shared_ptr<char[]>> m_keyBlocks; // kept until the order is made
-    std::vector<int> m_order; // sorted runs side by side
-    std::vector<std::size_t> m_runStarts;
-    std::vector<int> m_scratch;
+    std::vector<Run> m_levels; // at most one run waiting per level
 
     std::mutex m_outLock; // over what the interface takes
     std::condition_variable m_ready;

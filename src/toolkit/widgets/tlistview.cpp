@@ -4,20 +4,37 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
+namespace {
+
+// Room above and below a row's text, as the tree view gives it.
+constexpr int RowMargin = 4;
+
+} // namespace
+
 TListView::TListView(QWidget *parent)
-    : QTreeView(parent)
+    : QTableView(parent)
     , m_model(new TListViewModel(this))
 {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
-    setAllColumnsShowFocus(true);
     setIconSize(QSize(16, 16));
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows as a report list draws them: no row headers, one height for all, the text's and
+    // the icon's.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(
+        std::max(fontMetrics().height(), iconSize().height()) + RowMargin);
+    header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);

@@ -159,7 +159,7 @@ void TListViewModel::clear()
 // tenth of a second to free, or more while other threads allocate.
 void TListViewModel::releaseSome()
 {
-    constexpr qint64 Nanoseconds = 3000000;
+    constexpr qint64 Nanoseconds = 2000000;
     constexpr std::size_t RowsBetweenLooks = 512;
     QElapsedTimer spent;
     spent.start();

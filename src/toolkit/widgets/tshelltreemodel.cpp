@@ -86,7 +86,7 @@ QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
 // A folder's entries are read for this long at most per round of events; a folder of a
 // million files takes a tenth of a second to read, which would hold the window (bench_scan's
 // double click expands the folder it lists).
-constexpr qint64 ReadNanoseconds = 4000000;
+constexpr qint64 ReadNanoseconds = 3000000;
 constexpr int EntriesBetweenLooks = 256;
 
 } // namespace

@@ -20,8 +20,8 @@
 // files made and cleared, which loads what every listing shares (name rules, collation, icons).
 
 #include "benchmeasure.h"
-#include "startup.h"
 #include "listingtexts.h"
+#include "startup.h"
 #include "testatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
@@ -31,10 +31,10 @@
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
-#include <QMouseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -254,7 +254,8 @@ private:
 int FileCount(const QString &folder)
 {
     int files = 0;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext(); it.next())
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();
+         it.next())
         ++files;
     return files;
 }

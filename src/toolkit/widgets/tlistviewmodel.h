@@ -16,7 +16,8 @@ class TImageList;
 // compare equal stand in the order of their name bytes.
 //
 // Added rows wait in sorted runs that are merged as they grow (like a binary counter), so a
-// fill of n rows costs O(n log n) comparisons; they are published to the view in one block
+// fill of n rows costs O(n log n) comparisons (a sorting model, or QSortFilterProxyModel,
+// sorts again for every row added: O(n² log n) for a fill); they are published to the view in one block
 // when a reader asks for the rows or when the fill ends. A long fill may bring its rows in
 // sorted runs, with their keys, and their whole order at its end, all made elsewhere: rows
 // held back are then merged only when a reader asks for them before that.

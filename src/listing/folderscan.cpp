@@ -146,7 +146,7 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
         const bool done = job.take(batches, order);
         for (TScanBatch &batch : batches) {
             rowTypes.complete(batch);
-            list->addSortedRows(std::move(batch.rows), std::move(batch.keys));
+            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
         }
         const bool received = !batches.empty();
         batches.clear();

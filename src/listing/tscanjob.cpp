@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <sys/resource.h>
@@ -204,28 +205,26 @@ qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
             worker.texts.dateText(qint64(status.st_mtim.tv_sec))};
         rows.push_back(std::move(row));
     }
-    sortInto(std::move(rows), std::move(types), std::move(names), worker.keys.take(), batch);
+    batch.rows = std::move(rows);
+    batch.types = std::move(types);
+    batch.names = std::move(names);
+    batch.keys = worker.keys.take();
+    batch.order = SortedOrder(batch.keys);
     return fastest;
 }
 
-// The batch in order: its rows, keys, types and names all moved to their sorted places.
-void TScanJob::sortInto(std::vector<TListItem> rows, std::vector<int> types,
-    std::vector<QByteArray> names, const TSortKeys::Taken &made, TScanBatch &batch)
+// The order of a batch's rows. The rows stay where they were made, so that a pass over the
+// list in the order its rows lie in memory (a column's widest text) reads it straight through:
+// rows moved to their sorted places made bench_export's text a half slower to build.
+std::vector<int> TScanJob::SortedOrder(const TSortKeys::Taken &keys)
 {
-    std::vector<int> order(rows.size());
+    std::vector<int> order(keys.keys.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&made](int a, int b) {
-        const int byKey = TSortKeys::compare(made.keys[std::size_t(a)], made.keys[std::size_t(b)]);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+        const int byKey = TSortKeys::compare(keys.keys[std::size_t(a)], keys.keys[std::size_t(b)]);
         return byKey != 0 ? byKey < 0 : a < b;
     });
-    batch.rows.reserve(rows.size());
-    batch.keys.blocks = made.blocks;
-    for (int i : order) {
-        batch.rows.push_back(std::move(rows[std::size_t(i)]));
-        batch.keys.keys.push_back(made.keys[std::size_t(i)]);
-        batch.types.push_back(types[std::size_t(i)]);
-        batch.names.push_back(std::move(names[std::size_t(i)]));
-    }
+    return order;
 }
 
 void TScanJob::countUnreadable(int error)
@@ -236,15 +235,46 @@ void TScanJob::countUnreadable(int error)
     ++m_unreadable;
 }
 
+namespace {
+
+bool Before(const TScanJob::RunEntry &a, const TScanJob::RunEntry &b)
+{
+    const int order = TSortKeys::compare(a.key, b.key);
+    return order != 0 ? order < 0 : a.index < b.index;
+}
+
+// Merges two sorted runs into out, each entry as write gives it.
+template<typename Out, typename Write>
+void MergeInto(const TScanJob::Run &first, const TScanJob::Run &second, Out out, Write write)
+{
+    auto a = first.begin();
+    auto b = second.begin();
+    while (a != first.end() && b != second.end())
+        *out++ = write(Before(*b, *a) ? *b++ : *a++);
+    for (; a != first.end(); ++a)
+        *out++ = write(*a);
+    for (; b != second.end(); ++b)
+        *out++ = write(*b);
+}
+
+} // namespace
+
 TScanJob::Run TScanJob::Merged(const Run &first, const Run &second)
 {
-    const auto before = [](const RunEntry &a, const RunEntry &b) {
-        const int order = TSortKeys::compare(a.key, b.key);
-        return order != 0 ? order < 0 : a.index < b.index;
-    };
-    Run merged(first.size() + second.size());
-    std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(), before);
+    Run merged;
+    merged.reserve(first.size() + second.size());
+    MergeInto(first, second, std::back_inserter(merged), [](const RunEntry &e) { return e; });
     return merged;
+}
+
+// The last merge gives the rows' indices alone: a million rows' keys need not be copied once
+// more only to be dropped.
+std::vector<int> TScanJob::MergedIndices(const Run &first, const Run &second)
+{
+    std::vector<int> order;
+    order.reserve(first.size() + second.size());
+    MergeInto(first, second, std::back_inserter(order), [](const RunEntry &e) { return e.index; });
+    return order;
 }
 
 // Hands a batch to the interface and merges its rows into the order. Runs wait at levels, one
@@ -258,8 +288,10 @@ void TScanJob::deliver(TScanBatch batch)
         const std::lock_guard<std::mutex> merging(m_mergeLock);
         const int base = m_delivered;
         m_delivered += int(batch.rows.size());
-        for (std::size_t i = 0; i < run.size(); ++i)
-            run[i] = RunEntry {batch.keys.keys[i], base + int(i)};
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const int made = batch.order[i];
+            run[i] = RunEntry {batch.keys.keys[std::size_t(made)], base + made};
+        }
         for (const std::shared_ptr<char[]> &block : batch.keys.blocks) {
             if (m_keyBlocks.empty() || m_keyBlocks.back() != block)
                 m_keyBlocks.push_back(block);
@@ -291,15 +323,21 @@ void TScanJob::finish()
     std::vector<int> order;
     {
         const std::lock_guard<std::mutex> merging(m_mergeLock);
-        Run all;
+        std::vector<Run> runs;
         for (Run &level : m_levels) {
-            if (!m_cancelled && !level.empty())
-                all = all.empty() ? std::move(level) : Merged(level, all);
+            if (!level.empty())
+                runs.push_back(std::move(level));
         }
         m_levels.clear();
-        order.reserve(all.size());
-        for (const RunEntry &entry : all)
-            order.push_back(entry.index);
+        // The smaller runs first, each merged into the next larger one; the last merge gives
+        // the order.
+        while (!m_cancelled && runs.size() > 2) {
+            runs[1] = Merged(runs[1], runs[0]);
+            runs.erase(runs.begin());
+        }
+        if (!m_cancelled)
+            order
+                = MergedIndices(runs.size() > 1 ? runs[1] : Run(), runs.empty() ? Run() : runs[0]);
         m_keyBlocks.clear();
     }
     {

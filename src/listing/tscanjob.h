@@ -18,8 +18,9 @@ class TFolderReader;
 // interface thread owns them and nothing else touches them.
 struct TScanBatch
 {
-    std::vector<TListItem> rows; // in order; their type name and icon are the interface's
+    std::vector<TListItem> rows; // as made; their type name and icon are the interface's
     TSortKeys::Taken keys; // one per row, in the same order
+    std::vector<int> order; // the rows' indices in sorted order
     std::vector<int> types; // per row, TFileTypes::matchingType
     std::vector<QByteArray> names; // per row, the name's bytes where it gives no type
 };
@@ -62,14 +63,7 @@ private:
     struct Chunk;
     struct Worker;
 
-    void addWorkers(int count);
-    void growIfSlow(qint64 fastestDetails);
-    void work();
-    bool readChunk(Chunk &chunk);
-    qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
-    static void sortInto(std::vector<TListItem> rows, std::vector<int> types,
-        std::vector<QByteArray> names, const TSortKeys::Taken &made, TScanBatch &batch);
-    void countUnreadable(int error);
+public:
     // A row's place in the order being made: its key and its index.
     struct RunEntry
     {
@@ -78,7 +72,16 @@ private:
     };
     using Run = std::vector<RunEntry>; // sorted
 
+private:
+    void addWorkers(int count);
+    void growIfSlow(qint64 fastestDetails);
+    void work();
+    bool readChunk(Chunk &chunk);
+    qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
+    static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);
+    void countUnreadable(int error);
     static Run Merged(const Run &first, const Run &second);
+    static std::vector<int> MergedIndices(const Run &first, const Run &second);
     void deliver(TScanBatch batch);
     void finish();
     void fail(int error);

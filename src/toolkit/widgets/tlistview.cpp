@@ -71,9 +71,10 @@ void TListView::addItem(TListItem item, const QByteArray &fileName)
     m_model->addItem(std::move(item), fileName);
 }
 
-void TListView::addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys)
+void TListView::addSortedRows(
+    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
 {
-    m_model->addSortedRows(std::move(rows), std::move(keys));
+    m_model->addSortedRows(std::move(rows), std::move(keys), order);
 }
 
 bool TListView::adoptOrder(std::vector<int> order)

@@ -36,9 +36,11 @@ public:
     // Adds a row at its place in the Caption order; readers see it at once. A file's name
     // bytes, given where the Caption cannot spell them, order rows whose Captions compare equal.
     void addItem(TListItem item, const QByteArray &fileName = QByteArray());
-    // Adds rows already in order, with their collation keys, made on another thread; while
-    // redrawing is suspended they are merged with the others only when a reader asks.
-    void addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys);
+    // Adds rows with their collation keys and their order among themselves, made on another
+    // thread; while redrawing is suspended they are merged with the others only when a reader
+    // asks.
+    void addSortedRows(
+        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
     // Takes the order of all the rows, made on another thread from the keys given with them;
     // false when it does not fit the rows (some were cleared meanwhile).
     bool adoptOrder(std::vector<int> order);

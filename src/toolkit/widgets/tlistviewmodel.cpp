@@ -69,14 +69,20 @@ void TListViewModel::mergeAllRuns()
     }
 }
 
-// A new run of the last rows added; while nothing holds publication back, two runs of like
-// length become one, so that each row takes part in O(log n) merges.
+// A new run of the last rows added.
 void TListViewModel::addRun(std::size_t length)
 {
     const int first = int(m_items.size() - length);
     m_runStarts.push_back(m_pending.size());
     for (int row = first; row < int(m_items.size()); ++row)
         m_pending.push_back(row);
+    mergeRunsOfLikeLength();
+}
+
+// While nothing holds publication back, two runs of like length become one, so that each row
+// takes part in O(log n) merges.
+void TListViewModel::mergeRunsOfLikeLength()
+{
     if (m_holds > 0)
         return;
     const auto runLength = [this](std::size_t run) {
@@ -104,14 +110,19 @@ void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
     addRun(1);
 }
 
-void TListViewModel::addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys)
+void TListViewModel::addSortedRows(
+    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
 {
     if (rows.empty())
         return;
     m_keys.adopt(std::move(keys));
+    const int first = int(m_items.size());
     for (TListItem &row : rows)
         m_items.push_back(std::move(row));
-    addRun(rows.size());
+    m_runStarts.push_back(m_pending.size());
+    for (int row : order)
+        m_pending.push_back(first + row);
+    mergeRunsOfLikeLength();
 }
 
 bool TListViewModel::adoptOrder(std::vector<int> order)

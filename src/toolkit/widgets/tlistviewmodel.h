@@ -17,8 +17,8 @@ class TImageList;
 //
 // Added rows wait in sorted runs that are merged as they grow (like a binary counter), so a
 // fill of n rows costs O(n log n) comparisons (a sorting model, or QSortFilterProxyModel,
-// sorts again for every row added: O(n² log n) for a fill); they are published to the view in one block
-// when a reader asks for the rows or when the fill ends. A long fill may bring its rows in
+// sorts again for every row added: O(n² log n) for a fill); they are published to the view in one
+// block when a reader asks for the rows or when the fill ends. A long fill may bring its rows in
 // sorted runs, with their keys, and their whole order at its end, all made elsewhere: rows
 // held back are then merged only when a reader asks for them before that.
 class TListViewModel : public QAbstractTableModel
@@ -39,8 +39,10 @@ public:
     // name's bytes, given where the Caption cannot give them back (bytes that are not UTF-8,
     // control characters shown as "?"), order rows whose Captions compare equal.
     void addItem(TListItem item, const QByteArray &fileName = QByteArray());
-    // Adds rows already in order, with their keys (one per row, in the same order).
-    void addSortedRows(std::vector<TListItem> rows, TSortKeys::Taken keys);
+    // Adds rows with their keys (one per row, in the same order) and their sorted order (their
+    // indices among themselves).
+    void addSortedRows(
+        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
     // Takes the order of every row as it stands, made elsewhere from the keys given with the
     // rows (indices in the order the rows were added), where no row is published yet; false
     // when it does not fit the rows, which are then merged here.
@@ -75,6 +77,7 @@ public:
 private:
     bool before(int a, int b) const;
     void addRun(std::size_t length);
+    void mergeRunsOfLikeLength();
     void mergeAdjacent(
         std::vector<int> &rows, std::size_t first, std::size_t middle, std::size_t last);
     void mergeLastRuns();

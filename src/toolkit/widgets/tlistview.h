@@ -14,10 +14,11 @@ class TListViewModel;
 // A report-style file list: fixed columns, rows kept in Caption order, whole-row selection,
 // no editing and no sorting by header click.
 //
-// A table view, not a tree view: a tree view lays out every row again whenever rows come
-// (40 bytes and, on a million rows, 50 ms that hold the window), where a table view keeps one
-// size for all its rows (bench_scan: the window's longest pause at the end of a listing of a
-// million files falls from 95 ms to ... ms).
+// A table view, not a tree view: a tree view lays out every row again whenever rows come, 40
+// bytes a row, and on a million rows its layout and first paint took 41-52 ms in one round of
+// events where a table view takes 12-13 ms for the rows' arrival and 4-5 ms for the paint, in
+// two (the same view class alone, offscreen); bench_scan's longest pause at the end of a
+// listing of a million files then fell from 95 ms to about 20.
 class TListView : public QTableView
 {
     Q_OBJECT

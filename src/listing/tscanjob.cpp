@@ -22,9 +22,14 @@
 
 namespace {
 
-// Workers making rows on a local disk, where the work is the processor's: more would take
-// the interface thread's core (bench_scan: rounds of events 20 ms apart with 32).
-constexpr int LocalWorkers = 3;
+// Workers making rows on a local disk, where the work is the processor's: half the cores,
+// so that the interface thread and the user's other programs keep theirs (bench_scan, 15
+// cores: with 32 workers rounds of events came 20-50 ms apart; with 3, a million files took
+// 20 times as long as 100,000, the workers' caches missing all the while).
+int LocalWorkers()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
+}
 // Workers, each waiting for one entry's details at a time, where they come slowly: on a share
 // that answers in 200 µs (bench_scan's slow mount) 32 of them list 20,000 files in 0.04 of
 // the time `ls -l` takes (1.7 s against 39 s).
@@ -32,8 +37,9 @@ constexpr int SlowWorkers = 32;
 // Details that never come faster than this come over a wire: a local disk answers in a few
 // microseconds, however busy the machine (a busy one makes some calls slow, not all).
 constexpr qint64 SlowDetailsNanoseconds = 50000;
-// Workers yield to the interface thread and to what the user runs meanwhile.
-constexpr int WorkerNiceness = 5;
+// Workers yield to the interface thread and to what the user runs meanwhile: at niceness 10
+// the interface thread gets nine tenths of a core they share.
+constexpr int WorkerNiceness = 10;
 // Entries a worker takes at once: enough that the lock over the folder is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
@@ -76,7 +82,7 @@ TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)
     , m_types(types)
 {
     const std::lock_guard<std::mutex> lock(m_threadsLock);
-    addWorkers(LocalWorkers);
+    addWorkers(LocalWorkers());
 }
 
 TScanJob::~TScanJob()
@@ -108,7 +114,7 @@ void TScanJob::growIfSlow(qint64 fastestDetails)
     const std::lock_guard<std::mutex> lock(m_threadsLock);
     if (m_grown.exchange(true) || m_cancelled)
         return;
-    addWorkers(SlowWorkers - LocalWorkers);
+    addWorkers(SlowWorkers - LocalWorkers());
 }
 
 bool TScanJob::take(std::vector<TScanBatch> &batches, std::vector<int> &order)

@@ -31,7 +31,7 @@
 namespace {
 
 // Enough files that the workers are still at work for several rounds of events.
-constexpr int ManyFiles = 20000;
+constexpr int ManyFiles = 40000;
 
 const char *const ChildArgument = "--list-unprivileged";
 

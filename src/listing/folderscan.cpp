@@ -110,6 +110,42 @@ private:
 
 } // namespace
 
+namespace {
+
+// Takes the workers' rows into the list between rounds of events until the job is done, then
+// its order; false when the listing was given up meanwhile.
+template<typename GivenUp>
+bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailures *failures)
+{
+    TRowTypes rowTypes(list->smallImages());
+    std::vector<TScanBatch> batches;
+    std::vector<int> order;
+    while (true) {
+        const bool done = job.take(batches, order);
+        for (TScanBatch &batch : batches) {
+            rowTypes.complete(batch);
+            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
+        }
+        const bool received = !batches.empty();
+        batches.clear();
+        if (done) {
+            list->adoptOrder(std::move(order));
+            if (failures) {
+                failures->unreadable = job.unreadable();
+                failures->error = job.error();
+            }
+            return true;
+        }
+        QCoreApplication::processEvents();
+        if (givenUp())
+            return false;
+        if (!received)
+            job.wait(WaitMilliseconds);
+    }
+}
+
+} // namespace
+
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures)
 {
     const int scan = ++LatestScan;
@@ -137,33 +173,9 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
     // What the workers share is made here first: the tables of names, the time pattern.
     TFileTypes &types = FileTypes();
     LongTimeText(QTime(0, 0));
-    TRowTypes rowTypes(list->smallImages());
     TScanJob job(reader, types);
     const TLatestJob latest(&job);
-    std::vector<TScanBatch> batches;
-    std::vector<int> order;
-    while (true) {
-        const bool done = job.take(batches, order);
-        for (TScanBatch &batch : batches) {
-            rowTypes.complete(batch);
-            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
-        }
-        const bool received = !batches.empty();
-        batches.clear();
-        if (done) {
-            list->adoptOrder(std::move(order));
-            if (failures) {
-                failures->unreadable = job.unreadable();
-                failures->error = job.error();
-            }
-            return true;
-        }
-        QCoreApplication::processEvents();
-        if (givenUp())
-            return false;
-        if (!received)
-            job.wait(WaitMilliseconds);
-    }
+    return TakeRows(job, list, givenUp, failures);
 }
 
 QString ScanFailureText(const QString &folder, const TScanFailures &failures)

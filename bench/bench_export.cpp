@@ -1,7 +1,8 @@
 // Times the building of the fixed-width text of the file list against the listing of the same
-// files, in the same run, and measures the text's memory. Prints per folder size: the rows,
-// the listing time, the time to build the text, their ratio, the text's size and the peak
-// memory the building took beyond the text itself.
+// files and against `ls -l` on the same folder (with the program's environment,
+// LANG=fr_FR.UTF-8), in the same run, and measures the text's memory. Prints per folder size:
+// the rows, the listing time, the time to build the text, its ratio to the listing and to
+// `ls -l`, the text's size and the peak memory the building took beyond the text itself.
 //
 //   bench_export [--files N[,N...]]   (default 25000,50000,100000)
 //
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -92,13 +94,31 @@ int Measure(const QString &folder)
         ratios.push_back(building.back() / listing.back());
     }
 
-    std::printf("%d %f %f %f %lld %f\n", form.ListView1->count(), Median(listing),
-        Median(building), Median(ratios), static_cast<long long>(bytes), extraKilobytes);
+    std::printf("%d %f %f %f %lld %f\n", form.ListView1->count(), Median(listing), Median(building),
+        Median(ratios), static_cast<long long>(bytes), extraKilobytes);
     return 0;
+}
+
+double LsSeconds(const QString &folder)
+{
+    QProcess ls;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+    ls.setProcessEnvironment(environment);
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    return Seconds([&] {
+        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+        ls.waitForFinished(-1);
+    });
 }
 
 int MeasureInChild(const QString &folder)
 {
+    // `ls -l` before and after the child, the median of those rounds.
+    std::vector<double> ls;
+    LsSeconds(folder);
+    for (int i = 0; i < Repeats / 2 + 1; ++i)
+        ls.push_back(LsSeconds(folder));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder});
@@ -115,9 +135,14 @@ int MeasureInChild(const QString &folder)
         std::fprintf(stderr, "the measure of %s failed\n", qPrintable(folder));
         return 1;
     }
+    for (int i = 0; i < Repeats / 2 + 1; ++i)
+        ls.push_back(LsSeconds(folder));
+    const double lsSeconds = Median(ls);
     std::printf("%7d rows  listing %6.3f s  text built in %6.3f s  (%5.3f of the listing)  "
-                "text %8.1f KiB  peak beyond the text %6.1f KiB\n",
-        rows, listing, building, ratio, double(bytes) / 1024.0, extra);
+                "ls -l %6.3f s  (%5.3f of ls -l)  text %8.1f KiB  peak beyond the text %6.1f "
+                "KiB\n",
+        rows, listing, building, ratio, lsSeconds, building / lsSeconds, double(bytes) / 1024.0,
+        extra);
     return 0;
 }
 

@@ -1,10 +1,16 @@
 // Times the folder listing on folders of many files against `ls -l` on the same folders, in
-// the same run, and prints per folder: the listing time (a double click on the folder in the
-// tree, through the main window's handler, until its rows are in the list in order), the time
-// of `ls -l FOLDER > /dev/null`, their ratio, the peak memory per row and the longest interval
-// between two rounds of waiting events during the listing. The folders: all ".txt", twenty
-// mixed extensions, and no extension at all with text, shell-script and binary contents; each
-// file written at its own time. Times are the median of three runs, the pause the longest.
+// the same rounds, and prints per folder: the listing time (from a double click on the folder
+// in the tree, sent to the tree as mouse events, until the rows are painted: the tree's
+// expansion, the clearing of the rows before and the drawing of the new ones included), the
+// time of `ls -l FOLDER > /dev/null` with the program's environment (LANG=fr_FR.UTF-8), the
+// median of their ratios, the peak memory per row above the empty program and the longest
+// interval between two rounds of waiting events. Each round lists the folder twice in a row,
+// so that the second listing clears the first's rows. The folders: all ".txt", twenty mixed
+// extensions, and no extension at all with text, shell-script and binary contents; each file
+// written at its own time. Then the slow mount: a folder of 20,000 files served through the
+// benchmark's own FUSE file system (bench_slowfs: 200 µs per lookup and per attribute
+// request, nothing cached), listed against `ls -l` on the same mount; skipped, with its
+// reason, where FUSE can't be mounted.
 //
 //   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000, which also
 //                                    prints how many times longer the larger folders took)
@@ -14,7 +20,9 @@
 // files made and cleared, which loads what every listing shares (name rules, collation, icons).
 
 #include "benchmeasure.h"
+#include "listingtexts.h"
 #include "startup.h"
+#include "testatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"
@@ -22,9 +30,13 @@
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -101,17 +113,31 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
     }
 }
 
+constexpr int ListingsPerRound = 2;
+constexpr int SlowMountFiles = 20000;
+
+QProcessEnvironment FrenchEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    return environment;
+}
+
 double LsSeconds(const QString &folder)
 {
+    QProcess ls;
+    ls.setProcessEnvironment(FrenchEnvironment());
+    ls.setStandardOutputFile(QProcess::nullDevice());
     return Seconds([&] {
-        QProcess::execute(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("ls -l \"$0\" > /dev/null"), folder});
+        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+        ls.waitForFinished(-1);
     });
 }
 
 struct Listing
 {
-    double seconds = 0;
+    std::vector<double> seconds;
     double bytesPerRow = 0;
     double longestRoundGap = 0; // milliseconds
     int rows = 0;
@@ -120,16 +146,21 @@ struct Listing
 Listing ListInChild(const QString &folder)
 {
     QProcess child;
+    child.setProcessEnvironment(FrenchEnvironment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list"), folder});
     child.waitForFinished(-1);
     Listing listing;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf %d", &listing.seconds,
-            &listing.bytesPerRow, &listing.longestRoundGap, &listing.rows)
-        != 4) {
+    const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
+    if (fields.size() != 3 + ListingsPerRound) {
         std::fprintf(stderr, "the listing of %s failed\n", qPrintable(folder));
         std::exit(1);
     }
+    listing.bytesPerRow = fields.at(0).toDouble();
+    listing.longestRoundGap = fields.at(1).toDouble();
+    listing.rows = fields.at(2).toInt();
+    for (int i = 0; i < ListingsPerRound; ++i)
+        listing.seconds.push_back(fields.at(3 + i).toDouble());
     return listing;
 }
 
@@ -143,22 +174,106 @@ bool InOrder(TListView *list)
     return true;
 }
 
+// A double click as the mouse gives it, on the folder's node in the tree.
+void DoubleClick(TShellTreeView *tree, const QString &folder)
+{
+    tree->selectPath(folder);
+    tree->scrollTo(tree->currentIndex());
+    const QPoint at = tree->visualRect(tree->currentIndex()).center();
+    QWidget *viewport = tree->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    const QEvent::Type sequence[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease};
+    for (QEvent::Type type : sequence) {
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QCoreApplication::postEvent(viewport,
+            new QMouseEvent(type, QPointF(at), global, Qt::LeftButton, held, Qt::NoModifier));
+    }
+}
+
+// Waits, running the event loop, for the list to be painted with the listing's end on the
+// status bar; measures the longest interval between two rounds of waiting events meanwhile.
+class TPaintWatch : public QObject
+{
+public:
+    explicit TPaintWatch(TPrincipalForm &form)
+        : m_form(form)
+    {
+        m_form.ListView1->viewport()->installEventFilter(this);
+        QObject::connect(&m_rounds, &QTimer::timeout, [this] { round(); });
+    }
+
+    // Seconds from the double click until the rows are painted.
+    double list(const QString &folder, const QString &statusText)
+    {
+        m_statusText = statusText;
+        m_painted = false;
+        m_form.EStatusBar1->setCaption(QString());
+        m_clock.start();
+        m_lastRound = 0;
+        m_rounds.start(0);
+        DoubleClick(m_form.ShellTreeView1, folder);
+        m_loop.exec();
+        m_rounds.stop();
+        return double(m_end) / 1e9;
+    }
+    double longestGap() const { return double(m_longestGap) / 1e6; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_form.EStatusBar1->Caption() == m_statusText)
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void round()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longestGap = std::max(m_longestGap, now - m_lastRound);
+        m_lastRound = now;
+        if (m_painted && m_loop.isRunning()) {
+            m_end = now;
+            m_loop.quit();
+        }
+    }
+
+    TPrincipalForm &m_form;
+    QEventLoop m_loop;
+    QTimer m_rounds; // a zero timer fires once in every round of waiting events
+    QElapsedTimer m_clock;
+    QString m_statusText;
+    qint64 m_lastRound = 0;
+    qint64 m_longestGap = 0;
+    qint64 m_end = 0;
+    bool m_painted = false;
+};
+
+int FileCount(const QString &folder)
+{
+    int files = 0;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();
+         it.next())
+        ++files;
+    return files;
+}
+
 // A listing of a few files, one of each kind, then "Effacer": what the program loads once for
 // every listing (the name rules, the collation, the icon theme) is then part of the empty
 // program, and what the big listing adds is what its rows cost.
-void WarmUp(TPrincipalForm &form, const QString &folder)
+void WarmUp(TPrincipalForm &form, TPaintWatch &watch)
 {
     QTemporaryDir few;
     for (const Folder &kind : Folders)
         MakeFolder(few.path(), kind, 1);
-    form.ShellTreeView1->selectPath(few.path());
-    emit form.ShellTreeView1->dblClick();
+    watch.list(few.path(), StatusText(few.path(), int(std::size(Folders))));
     form.Image17Click();
-    form.ShellTreeView1->selectPath(folder);
 }
 
-// The child: one listing through the main window's double-click handler, measured.
-int ListOnce(int argc, char **argv, const QString &folder)
+// The child: the folder listed twice through double clicks on the tree, measured.
+int ListTwice(int argc, char **argv, const QString &folder)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -167,41 +282,27 @@ int ListOnce(int argc, char **argv, const QString &folder)
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     TPrincipalForm form;
     form.show();
-    WarmUp(form, folder);
-    if (form.ShellTreeView1->Path() != folder)
-        return 1;
+    TPaintWatch watch(form);
+    WarmUp(form, watch);
+    const int files = FileCount(folder);
+    const QString statusText = StatusText(folder, files);
     QCoreApplication::processEvents();
-
-    // A zero timer fires once in every round of waiting events.
-    QElapsedTimer clock;
-    qint64 lastRound = 0;
-    qint64 longestGap = 0;
-    QTimer rounds;
-    QObject::connect(&rounds, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, clock.nsecsElapsed() - lastRound);
-        lastRound = clock.nsecsElapsed();
-    });
-    rounds.start(0);
+    TPaintWatch measured(form);
 
     const long emptyKilobytes = ProcKilobytes("VmRSS");
     ResetPeak();
-
-    clock.start();
-    emit form.ShellTreeView1->dblClick();
-    const qint64 elapsed = clock.nsecsElapsed();
-    longestGap = std::max(longestGap, elapsed - lastRound);
-    rounds.stop();
-
-    // The rows as drawn count too.
-    form.ListView1->viewport()->repaint();
-    QCoreApplication::processEvents();
+    std::vector<double> seconds;
+    for (int i = 0; i < ListingsPerRound; ++i)
+        seconds.push_back(measured.list(folder, statusText));
     const long peakKilobytes = ProcKilobytes("VmHWM");
     const int rows = form.ListView1->count();
-    if (!InOrder(form.ListView1))
+    if (rows != files || !InOrder(form.ListView1))
         return 2;
-    std::printf("%.4f %.1f %.2f %d\n", double(elapsed) / 1e9,
-        rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,
-        double(longestGap) / 1e6, rows);
+    std::printf("%.1f %.2f %d", rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,
+        measured.longestGap(), rows);
+    for (double s : seconds)
+        std::printf(" %.4f", s);
+    std::printf("\n");
     return 0;
 }
 
@@ -216,42 +317,115 @@ std::vector<int> Sizes(const QStringList &arguments)
     return sizes;
 }
 
+struct Row
+{
+    double listing;
+    double ls;
+    double ratio;
+    double bytesPerRow;
+    double longestGap;
+    int rows;
+};
+
+// Rounds of `ls -l` then the listing, on one folder: a machine that slows down or speeds up
+// meanwhile weighs on both alike, so the ratio is the median of the rounds' ratios.
+Row Measure(const QString &path, int rounds)
+{
+    LsSeconds(path); // the same warm caches for both
+    std::vector<double> ls, scan, ratios, memory;
+    Row row {};
+    for (int i = 0; i < rounds; ++i) {
+        const double lsSeconds = LsSeconds(path);
+        const Listing listing = ListInChild(path);
+        ls.push_back(lsSeconds);
+        for (double s : listing.seconds) {
+            scan.push_back(s);
+            ratios.push_back(s / lsSeconds);
+        }
+        memory.push_back(listing.bytesPerRow);
+        row.longestGap = std::max(row.longestGap, listing.longestRoundGap);
+        row.rows = listing.rows;
+    }
+    row.listing = Median(scan);
+    row.ls = Median(ls);
+    row.ratio = Median(ratios);
+    row.bytesPerRow = Median(memory);
+    return row;
+}
+
+void PrintRow(const char *name, const Row &row)
+{
+    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f\n", name, row.rows, row.listing,
+        row.ls, row.ratio, row.bytesPerRow, row.longestGap);
+    std::fflush(stdout);
+}
+
+bool IsMountPoint(const QString &path)
+{
+    struct stat inside, above;
+    return stat(QFile::encodeName(path).constData(), &inside) == 0
+        && stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &above) == 0
+        && inside.st_dev != above.st_dev;
+}
+
+// The slow mount's row: a folder served through bench_slowfs, listed against `ls -l` on the
+// mount. Says why and skips it where FUSE can't be mounted.
+void SlowMount(QTemporaryDir &work, int rounds)
+{
+    const QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_slowfs");
+    if (!QFileInfo(server).isExecutable()) {
+        std::printf("montage lent : bench_slowfs n'est pas construit (libfuse3 absente), ligne "
+                    "sautée\n");
+        return;
+    }
+    const QString source = work.filePath(QStringLiteral("source-lente"));
+    const QString mount = work.filePath(QStringLiteral("montage-lent"));
+    MakeFolder(source, Folders[1], SlowMountFiles);
+    QDir().mkpath(mount);
+    QProcess fuse;
+    fuse.setProcessChannelMode(QProcess::ForwardedChannels);
+    fuse.start(server, {source, mount});
+    QElapsedTimer waited;
+    waited.start();
+    while (!IsMountPoint(mount) && fuse.state() != QProcess::NotRunning && !waited.hasExpired(5000))
+        fuse.waitForFinished(20);
+    if (!IsMountPoint(mount)) {
+        std::printf("montage lent : FUSE ne peut pas être monté ici, ligne sautée\n");
+        fuse.kill();
+        fuse.waitForFinished(-1);
+        return;
+    }
+    PrintRow("montage lent", Measure(mount, rounds));
+    QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount});
+    if (!fuse.waitForFinished(5000)) {
+        fuse.terminate();
+        fuse.waitForFinished(-1);
+    }
+    QDir(source).removeRecursively();
+}
+
 int Compare(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     QTemporaryDir work;
     std::printf("%-16s %9s %10s %10s %7s %11s %13s\n", "dossier", "fichiers", "liste (s)",
         "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)");
+    const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
     std::vector<std::vector<double>> timesBySize;
-    for (int files : Sizes(QCoreApplication::arguments())) {
+    for (int files : sizes) {
         std::vector<double> times;
         for (const Folder &folder : Folders) {
             const QString path
                 = work.filePath(QStringLiteral("%1-%2").arg(QLatin1String(folder.name)).arg(files));
             MakeFolder(path, folder, files);
-            LsSeconds(path); // the same warm caches for both
-            std::vector<double> ls, scan, memory, gap;
-            int rows = 0;
-            for (int i = 0; i < Repeats; ++i) {
-                ls.push_back(LsSeconds(path));
-                const Listing listing = ListInChild(path);
-                scan.push_back(listing.seconds);
-                memory.push_back(listing.bytesPerRow);
-                gap.push_back(listing.longestRoundGap);
-                rows = listing.rows;
-            }
-            const double scanSeconds = Median(scan);
-            const double lsSeconds = Median(ls);
-            std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f\n", folder.name, rows,
-                scanSeconds, lsSeconds, scanSeconds / lsSeconds, Median(memory),
-                *std::max_element(gap.begin(), gap.end()));
-            std::fflush(stdout);
-            times.push_back(scanSeconds);
+            const Row row = Measure(path, Repeats);
+            PrintRow(folder.name, row);
+            times.push_back(row.listing);
             QDir(path).removeRecursively();
         }
         timesBySize.push_back(times);
     }
-    const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
+    SlowMount(work, Repeats);
     for (std::size_t s = 1; s < sizes.size(); ++s) {
         for (std::size_t f = 0; f < std::size(Folders); ++f)
             std::printf("%s: %d fichiers / %d fichiers: %.2f fois le temps\n", Folders[f].name,
@@ -265,6 +439,6 @@ int Compare(int argc, char **argv)
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
-        return ListOnce(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]));
     return Compare(argc, argv);
 }

@@ -26,6 +26,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <stdexcept>
+
 namespace {
 
 // The window's fixed layout, in client pixels.
@@ -341,10 +343,15 @@ void TPrincipalForm::ShellTreeView1DblClick()
     // once the listing is done.
     const QString folder = ShellTreeView1->Path();
     EditREPERTOIRE->setText(folder);
-    if (!ScanFolder(ShellTreeView1->FolderPath(), ListView1))
+    TScanFailures failures;
+    if (!ScanFolder(ShellTreeView1->FolderPath(), ListView1, &failures))
         return;
     EStatusBar1->setCaption(StatusText(folder, ListView1->count()));
     EditREPERTOIRE->setText(folder);
+    // "0 fichier(s)" alone would report a failure as success.
+    const QString failure = ScanFailureText(folder, failures);
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
 }
 
 void TPrincipalForm::SaveDialogTXTShow(TSaveDialog *dialog)

@@ -1,5 +1,7 @@
 #include "savewholefile.h"
 
+#include "terrorcause.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,27 +22,9 @@ constexpr int ChangedMeanwhile = -1;
 
 QString Cause(int errorNumber, const QString &systemText)
 {
-    switch (errorNumber) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permission refusée");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("plus d'espace libre sur le disque");
-    case EROFS:
-        return QStringLiteral("système de fichiers en lecture seule");
-    case ENOENT:
-        return QStringLiteral("le dossier n'existe pas");
-    case ENOTDIR:
-        return QStringLiteral("un élément du chemin n'est pas un dossier");
-    case ENAMETOOLONG:
-    case EINVAL:
-        return QStringLiteral("nom de fichier invalide");
-    case ChangedMeanwhile:
+    if (errorNumber == ChangedMeanwhile)
         return QStringLiteral("le fichier a changé pendant l'enregistrement");
-    default:
-        return systemText;
-    }
+    return ErrorCause(errorNumber, systemText);
 }
 
 [[noreturn]] void Fail(const SaveTarget &target, int errorNumber)

@@ -1,28 +1,29 @@
 #include "folderscan.h"
 
-#include "tdisplayname.h"
+#include "terrorcause.h"
 #include "tfiletypes.h"
+#include "tfolderreader.h"
 #include "timagelist.h"
 #include "tlistview.h"
-#include "trowtexts.h"
+#include "tlocaleforms.h"
+#include "tscanjob.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QTime>
 
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
+#include <unordered_map>
 
 namespace {
 
-// Waiting events run at least this often; a round per entry would cost more than the entry.
-constexpr qint64 RoundInterval = 10; // milliseconds
+// The interface waits this long at most for the workers' next rows, between two rounds of
+// waiting events.
+constexpr int WaitMilliseconds = 2;
 
 // The listing under way; one started during another's rounds of events supersedes it.
 int LatestScan = 0;
+TScanJob *LatestJob = nullptr;
 
 // The list redraws once, with all its rows, when the listing ends, however it ends.
 class TUpdateHold
@@ -40,87 +41,150 @@ private:
     TListView *m_list;
 };
 
-struct DirCloser
-{
-    void operator()(DIR *stream) const { closedir(stream); }
-};
-
 TFileTypes &FileTypes()
 {
     static TFileTypes types;
     return types;
 }
 
-bool IsSelfOrParent(const char *name)
+// The type names and icons of rows the workers made: the icons are made here, on the
+// interface thread, once per type.
+class TRowTypes
 {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
-
-// The entry's status, through a link to what it names; a dangling link keeps its own. Only
-// the entry is looked at: nothing is opened, so a FIFO or a device cannot block the listing.
-bool EntryStatus(int folder, const dirent *entry, struct stat *status)
-{
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        if (fstatat(folder, entry->d_name, status, 0) == 0)
-            return true;
+public:
+    explicit TRowTypes(TImageList *images)
+        : m_images(images)
+    {
     }
-    return fstatat(folder, entry->d_name, status, AT_SYMLINK_NOFOLLOW) == 0;
-}
 
-// The row of a directory entry; none for a folder, a link to one, or an entry gone since.
-// Sets the name's bytes where the caption does not spell them.
-std::optional<TListItem> FileRow(
-    int folder, const dirent *entry, TRowTexts &texts, TImageList *images, QByteArray &fileName)
+    void complete(TScanBatch &batch)
+    {
+        for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+            TListItem &row = batch.rows[i];
+            const int matched = batch.types[i];
+            const QByteArray &name = batch.names[i];
+            const TFileType &type
+                = FileTypes().matchedType(matched, name.constData(), int(name.size()));
+            row.SubItems[1] = type.Name;
+            row.ImageIndex = imageOf(matched, type);
+        }
+    }
+
+private:
+    int imageOf(int matched, const TFileType &type)
+    {
+        if (!m_images)
+            return -1;
+        const auto known = m_imageOfType.find(matched);
+        if (known != m_imageOfType.end())
+            return known->second;
+        const int image = m_images->add(type.Icon);
+        // Names that give no type share one icon, whatever their extension.
+        m_imageOfType.emplace(matched, image);
+        return image;
+    }
+
+    TImageList *m_images;
+    std::unordered_map<int, int> m_imageOfType;
+};
+
+// The job of the listing under way, known to the next one, which stops it at once.
+class TLatestJob
 {
-    struct stat status;
-    if (entry->d_type == DT_DIR || IsSelfOrParent(entry->d_name)
-        || !EntryStatus(folder, entry, &status) || S_ISDIR(status.st_mode))
-        return std::nullopt;
-    const int length = int(std::strlen(entry->d_name));
-    TListItem row;
-    bool faithful = true;
-    row.Caption = DisplayName(QByteArrayView(entry->d_name, length), &faithful);
-    fileName = faithful ? QByteArray() : QByteArray(entry->d_name, length);
-    const TFileType &type = FileTypes().typeOf(entry->d_name, length);
-    row.SubItems = QStringList {texts.sizeText(quint64(status.st_size)), type.Name,
-        texts.dateText(qint64(status.st_mtim.tv_sec))};
-    row.ImageIndex = images ? images->add(type.Icon) : -1;
-    return row;
+public:
+    explicit TLatestJob(TScanJob *job)
+        : m_job(job)
+    {
+        LatestJob = job;
+    }
+    ~TLatestJob()
+    {
+        if (LatestJob == m_job)
+            LatestJob = nullptr;
+    }
+    Q_DISABLE_COPY(TLatestJob)
+
+private:
+    TScanJob *m_job;
+};
+
+} // namespace
+
+namespace {
+
+// Takes the workers' rows into the list between rounds of events until the job is done, then
+// its order; false when the listing was given up meanwhile.
+template<typename GivenUp>
+bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailures *failures)
+{
+    TRowTypes rowTypes(list->smallImages());
+    std::vector<TScanBatch> batches;
+    std::vector<int> order;
+    while (true) {
+        const bool done = job.take(batches, order);
+        for (TScanBatch &batch : batches) {
+            rowTypes.complete(batch);
+            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
+        }
+        const bool received = !batches.empty();
+        batches.clear();
+        if (done) {
+            list->adoptOrder(std::move(order));
+            if (failures) {
+                failures->unreadable = job.unreadable();
+                failures->error = job.error();
+            }
+            return true;
+        }
+        QCoreApplication::processEvents();
+        if (givenUp())
+            return false;
+        if (!received)
+            job.wait(WaitMilliseconds);
+    }
 }
 
 } // namespace
 
-bool ScanFolder(const QByteArray &folder, TListView *list)
+bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures)
 {
     const int scan = ++LatestScan;
+    if (LatestJob)
+        LatestJob->cancel();
     // Closing the window ends the program: the listing stops at its next round of events.
     const QWidget *window = list->window();
     const bool shown = window->isVisible();
+    const auto givenUp = [&] { return scan != LatestScan || (shown && !window->isVisible()); };
     list->clear();
     const TUpdateHold hold(list);
     if (!folder.startsWith('/'))
         return true;
-    const std::unique_ptr<DIR, DirCloser> stream(opendir(folder.constData()));
-    if (!stream)
+    TFolderReader reader(folder);
+    if (!reader.isOpen()) {
+        if (failures)
+            failures->error = reader.error();
         return true;
-
-    TRowTexts texts;
-    QElapsedTimer sinceRound;
-    bool roundDue = true;
-    while (true) {
-        if (roundDue || sinceRound.hasExpired(RoundInterval)) {
-            QCoreApplication::processEvents();
-            sinceRound.start();
-            roundDue = false;
-            if (scan != LatestScan || (shown && !window->isVisible()))
-                return false;
-        }
-        const dirent *entry = readdir(stream.get());
-        if (!entry)
-            return true;
-        QByteArray fileName;
-        if (std::optional<TListItem> row
-            = FileRow(dirfd(stream.get()), entry, texts, list->smallImages(), fileName))
-            list->addItem(std::move(*row), fileName);
     }
+    // Events run before the first entry is read, as between any two.
+    QCoreApplication::processEvents();
+    if (givenUp())
+        return false;
+
+    // What the workers share is made here first: the tables of names, the time pattern.
+    TFileTypes &types = FileTypes();
+    LongTimeText(QTime(0, 0));
+    TScanJob job(reader, types);
+    const TLatestJob latest(&job);
+    return TakeRows(job, list, givenUp, failures);
+}
+
+QString ScanFailureText(const QString &folder, const TScanFailures &failures)
+{
+    if (failures.unreadable > 0)
+        return QStringLiteral("%1 fichier(s) du dossier « %2 » n'ont pas pu être lus : %3")
+            .arg(QString::number(failures.unreadable), folder, ErrorCause(failures.error));
+    if (failures.error != 0)
+        return QStringLiteral("Le dossier « %1 » n'a pas pu être lu : %2")
+            .arg(folder, ErrorCause(failures.error));
+    return QString();
 }

@@ -1,4 +1,5 @@
 #include "folderscan.h"
+#include "modalanswers.h"
 #include "startup.h"
 #include "testatusbar.h"
 #include "timagelist.h"
@@ -7,6 +8,7 @@
 #include "tshelltreeview.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -314,9 +316,21 @@ void TestListFolder::folderDeletedAfterDoubleClick()
     MakeTextFiles(folder, 2);
     QVERIFY(m_form->ShellTreeView1->selectPath(folder));
     QVERIFY(QDir(folder).removeRecursively());
+    // The list and the status text read as for an empty folder; then the box says why.
+    QString box;
+    QString statusUnderBox;
+    ModalAnswers answer({[&](QWidget *dialog) {
+        box = static_cast<QMessageBox *>(dialog)->text();
+        statusUnderBox = m_form->EStatusBar1->Caption();
+        static_cast<QMessageBox *>(dialog)->accept();
+    }});
     emit m_form->ShellTreeView1->dblClick();
     QCOMPARE(m_form->ListView1->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), folder + QStringLiteral(" 0 fichier(s)"));
+    QCOMPARE(statusUnderBox, folder + QStringLiteral(" 0 fichier(s)"));
+    QCOMPARE(box,
+        QStringLiteral("Le dossier « %1 » n'a pas pu être lu : le dossier n'existe pas.")
+            .arg(folder));
 }
 
 void TestListFolder::folderDeletedDuringListing()

@@ -129,12 +129,16 @@ class ScreenReader(unittest.TestCase):
         for button in buttons:
             self.assertIn("press", actions(button), button.name)
 
-        trees = {node.name: node for node in everything if node.getRoleName() == "tree"}
-        self.assertEqual(sorted(trees), ["Dossiers", "Fichiers"])
-        headers = lambda tree: [node.name for node in descendants(tree)
+        # The folder tree reads as a tree, the file list as a table of four columns.
+        views = {node.name: node for node in everything
+                 if node.getRoleName() in ("tree", "table")}
+        self.assertEqual(sorted(views), ["Dossiers", "Fichiers"])
+        self.assertEqual(views["Dossiers"].getRoleName(), "tree")
+        self.assertEqual(views["Fichiers"].getRoleName(), "table")
+        headers = lambda view: [node.name for node in descendants(view)
                                 if node.getRoleName() == "table column header"]
-        self.assertNotIn("1", headers(trees["Dossiers"]))
-        self.assertEqual(headers(trees["Fichiers"]),
+        self.assertNotIn("1", headers(views["Dossiers"]))
+        self.assertEqual(headers(views["Fichiers"]),
                          ["Nom", "Taille", "Type", "Date de modification"])
 
         bars = [node for node in everything if node.getRoleName() == "status bar"]

@@ -267,7 +267,11 @@ QString TFileTypes::mimeTypeOf(const char *name, int length) const
 
 const TFileType &TFileTypes::typeOf(const char *name, int length)
 {
-    const int type = matchingType(name, length);
+    return matchedType(matchingType(name, length), name, length);
+}
+
+const TFileType &TFileTypes::matchedType(int type, const char *name, int length)
+{
     return type < 0 ? unnamedType(name, length) : namedType(type);
 }
 

@@ -19,6 +19,9 @@ struct TFileType
 // The file types that names give under the freedesktop MIME rules (extensions, literal names
 // such as "Makefile", a few other patterns), read once from the MIME database's glob lists
 // into hash tables, so that the type of a name costs a few look-ups. No file is ever read.
+// QMimeDatabase tries every pattern in turn: the 100,000 names of bench_scan's "mixte" folder
+// take 1.16 s through mimeTypeForFile(MatchExtension), 0.025 s through these tables (and
+// 2 ms to build them), where `ls -l` lists that folder in about 1 s.
 class TFileTypes
 {
 public:
@@ -29,6 +32,11 @@ public:
     const TFileType &typeOf(const char *name, int length);
     // The type name alone, made without icons, so that any thread may ask for it.
     QString typeName(const char *name, int length) const;
+    // The first half of typeOf, which reads the tables only, so that several threads may ask
+    // at once: the index of the MIME type the name gives, or -1 when it gives none.
+    int matchingType(const char *name, int length) const;
+    // The second half, on the interface thread (it makes icons): the type of that match.
+    const TFileType &matchedType(int type, const char *name, int length);
     // The MIME type that the name gives; empty when it gives none.
     QString mimeTypeOf(const char *name, int length) const;
 
@@ -64,7 +72,6 @@ private:
     void addRule(
         int weight, const QString &mimeType, const QByteArray &pattern, bool caseSensitive);
     int typeIndex(const QString &mimeType);
-    int matchingType(const char *name, int length) const;
     void matchLiterals(const QByteArray &name, const QByteArray &lower, Match &match) const;
     void matchSuffixes(
         const QHash<QByteArray, Rule> &suffixes, const QByteArray &name, Match &match) const;

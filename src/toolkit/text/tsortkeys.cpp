@@ -42,44 +42,84 @@ void TSortKeys::newBlock(std::size_t size)
     m_free = blockSize;
 }
 
-void TSortKeys::append(const QString &caption)
+void TSortKeys::append(const QString &caption, QByteArrayView name)
 {
+    const std::size_t nameSize = std::size_t(name.size()) + 1;
     if (!m_collator) {
         const QByteArray utf8 = caption.toUtf8();
         const std::size_t size = std::size_t(utf8.size()) + 1;
-        if (size > m_free)
-            newBlock(size);
+        if (size + nameSize > m_free)
+            newBlock(size + nameSize);
         std::memcpy(m_next, utf8.constData(), size);
-        store(size);
+        store(size, name);
         return;
     }
     const auto *text = reinterpret_cast<const UChar *>(caption.utf16());
     const int length = int(caption.size());
     // Written straight into the room left in the block; asked again in a new block when the
-    // key does not fit.
+    // key and the name do not fit.
     const auto write = [&] {
         return std::size_t(ucol_getSortKey(
             m_collator, text, length, reinterpret_cast<uint8_t *>(m_next), int(m_free)));
     };
     std::size_t size = write();
-    if (size > m_free) {
-        newBlock(size);
+    if (size + nameSize > m_free) {
+        newBlock(size + nameSize);
         size = write();
     }
-    store(size);
+    store(size, name);
 }
 
-void TSortKeys::store(std::size_t size)
+void TSortKeys::store(std::size_t keySize, QByteArrayView name)
 {
     m_keys.push_back(m_next);
+    std::memcpy(m_next + keySize, name.data(), std::size_t(name.size()));
+    m_next[keySize + std::size_t(name.size())] = '\0';
+    const std::size_t size = keySize + std::size_t(name.size()) + 1;
     m_next += size;
     m_free -= size;
+}
+
+TSortKeys::Taken TSortKeys::take()
+{
+    Taken taken;
+    taken.keys.assign(m_keys.begin() + std::ptrdiff_t(m_firstUntaken), m_keys.end());
+    // The last block given before may hold some of these keys too: it is shared again.
+    const std::size_t from = m_blocksTaken > 0 ? m_blocksTaken - 1 : 0;
+    taken.blocks.assign(m_blocks.begin() + std::ptrdiff_t(from), m_blocks.end());
+    m_firstUntaken = m_keys.size();
+    m_blocksTaken = m_blocks.size();
+    return taken;
+}
+
+void TSortKeys::adopt(Taken taken)
+{
+    m_keys.insert(m_keys.end(), taken.keys.begin(), taken.keys.end());
+    for (std::shared_ptr<char[]> &block : taken.blocks) {
+        if (m_blocks.empty() || m_blocks.back() != block)
+            m_blocks.push_back(std::move(block));
+    }
+    // New keys of this one's own go into a block of their own.
+    m_next = nullptr;
+    m_free = 0;
+    m_firstUntaken = m_keys.size();
+    m_blocksTaken = m_blocks.size();
 }
 
 void TSortKeys::clear()
 {
     m_keys.clear();
     m_blocks.clear();
+    m_firstUntaken = 0;
+    m_blocksTaken = 0;
     m_next = nullptr;
     m_free = 0;
+}
+
+int TSortKeys::compare(const char *a, const char *b)
+{
+    const int order = std::strcmp(a, b);
+    if (order != 0)
+        return order;
+    return std::strcmp(a + std::strlen(a) + 1, b + std::strlen(b) + 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QLocale>
 #include <QString>
 
@@ -10,28 +11,54 @@ struct UCollator;
 
 // The collation keys of a list's captions under the locale's collation, in large blocks: two
 // captions compare as their keys do, byte by byte, which is many times cheaper than comparing
-// the texts themselves when a long list is sorted.
+// the texts themselves when a long list is sorted: bench_scan's 100,000 "mixte" names, in no
+// order, sort in 0.09 s by their keys (making them included) against 0.43 s through
+// QCollator::compare, which collates both texts again at every comparison; and keys, made by
+// the workers, let them merge the order off the interface thread. QCollatorSortKey would do
+// the same but holds each key in an object of its own, a heap block per row. Each key is followed by the file name's
+// bytes, which order captions that the locale finds equal (an NFC and an NFD spelling).
+//
+// Keys made on one thread may be handed to another (take, then adopt): the blocks they lie in
+// are shared, and a key is never written again once made.
 class TSortKeys
 {
 public:
+    // Keys made and handed over together, with the blocks that hold them.
+    struct Taken
+    {
+        std::vector<const char *> keys;
+        std::vector<std::shared_ptr<char[]>> blocks;
+    };
+
     explicit TSortKeys(const QLocale &locale);
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 
-    // Makes the key of the next caption; keys are numbered from 0 in the order made.
-    void append(const QString &caption);
-    // The key of a caption, nul-terminated.
+    // Makes the key of the next caption, then the name's bytes (no nul among them); keys are
+    // numbered from 0 in the order made.
+    void append(const QString &caption, QByteArrayView name);
+    // The key of a caption and its name's bytes, nul-terminated each, one after the other.
     const char *key(int index) const { return m_keys[std::size_t(index)]; }
+    int count() const { return int(m_keys.size()); }
+    // Hands the keys made since the last take over to another owner; this goes on making keys.
+    Taken take();
+    // Appends keys taken from another TSortKeys of the same locale.
+    void adopt(Taken taken);
     // Forgets every key.
     void clear();
 
+    // The order of two keys: the locale's, then the name's bytes.
+    static int compare(const char *a, const char *b);
+
 private:
     void newBlock(std::size_t size);
-    void store(std::size_t size);
+    void store(std::size_t keySize, QByteArrayView name);
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
     std::vector<const char *> m_keys;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<std::shared_ptr<char[]>> m_blocks;
+    std::size_t m_firstUntaken = 0; // into m_keys
+    std::size_t m_blocksTaken = 0; // blocks already shared with the last taker
     char *m_next = nullptr; // the free end of the last block
     std::size_t m_free = 0;
 };

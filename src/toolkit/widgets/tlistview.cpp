@@ -5,20 +5,39 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
+namespace {
+
+// Room above and below a row's text, as the tree view gives it.
+constexpr int RowMargin = 4;
+
+} // namespace
+
 TListView::TListView(QWidget *parent)
-    : QTreeView(parent)
+    : QTableView(parent)
     , m_model(new TListViewModel(this))
 {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control, as from the tree, instead of going cell to cell.
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
-    setAllColumnsShowFocus(true);
     setIconSize(QSize(16, 16));
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows as a report list draws them: no row headers, one height for all, the text's and
+    // the icon's.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(
+        std::max(fontMetrics().height(), iconSize().height()) + RowMargin);
+    header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
@@ -53,6 +72,17 @@ TImageList *TListView::smallImages() const
 void TListView::addItem(TListItem item, const QByteArray &fileName)
 {
     m_model->addItem(std::move(item), fileName);
+}
+
+void TListView::addSortedRows(
+    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
+{
+    m_model->addSortedRows(std::move(rows), std::move(keys), order);
+}
+
+bool TListView::adoptOrder(std::vector<int> order)
+{
+    return m_model->adoptOrder(std::move(order));
 }
 
 int TListView::count() const
@@ -103,7 +133,7 @@ void TListView::refresh()
 
 bool TListView::event(QEvent *event)
 {
-    const bool handled = QTreeView::event(event);
+    const bool handled = QTableView::event(event);
     DrawViewFocusFrame(this, event);
     return handled;
 }

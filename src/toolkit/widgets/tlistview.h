@@ -1,23 +1,33 @@
 #pragma once
 
 #include "tlistitem.h"
+#include "tsortkeys.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 #include <functional>
+#include <vector>
 
 class TImageList;
 class TListViewModel;
 
 // A report-style file list: fixed columns, rows kept in Caption order, whole-row selection,
 // no editing and no sorting by header click.
-class TListView : public QTreeView
+//
+// A table view, not a tree view: a tree view lays out every row again whenever rows come, 40
+// bytes a row, and on a million rows its layout and first paint took 41-52 ms in one round of
+// events where a table view takes 12-13 ms for the rows' arrival and 4-5 ms for the paint, in
+// two (the same view class alone, offscreen); bench_scan's longest pause at the end of a
+// listing of a million files then fell from 95 ms to about 20.
+class TListView : public QTableView
 {
     Q_OBJECT
 public:
     explicit TListView(QWidget *parent = nullptr);
 
     void addColumn(const TListColumn &column);
+    // The column headers.
+    QHeaderView *header() const { return horizontalHeader(); }
     int columnCount() const;
     const TListColumn &column(int index) const;
 
@@ -27,6 +37,14 @@ public:
     // Adds a row at its place in the Caption order; readers see it at once. A file's name
     // bytes, given where the Caption cannot spell them, order rows whose Captions compare equal.
     void addItem(TListItem item, const QByteArray &fileName = QByteArray());
+    // Adds rows with their collation keys and their order among themselves, made on another
+    // thread; while redrawing is suspended they are merged with the others only when a reader
+    // asks.
+    void addSortedRows(
+        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    // Takes the order of all the rows, made on another thread from the keys given with them;
+    // false when it does not fit the rows (some were cleared meanwhile).
+    bool adoptOrder(std::vector<int> order);
     // The number of rows, those added during a suspended redraw included.
     int count() const;
     // The row at that place in the Caption order.

@@ -2,6 +2,7 @@
 
 #include "timagelist.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -20,34 +21,26 @@ void TListViewModel::addColumn(const TListColumn &column)
     endInsertColumns();
 }
 
-QByteArray TListViewModel::nameBytes(int index) const
-{
-    const auto spelled = m_fileNames.constFind(index);
-    return spelled != m_fileNames.constEnd() ? *spelled
-                                             : m_items[std::size_t(index)].Caption.toUtf8();
-}
-
 bool TListViewModel::before(int a, int b) const
 {
-    const int order = std::strcmp(m_keys.key(a), m_keys.key(b));
-    if (order != 0)
-        return order < 0;
     // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
     // decide, so the order never depends on the order of the folder's entries.
-    const int bytes = nameBytes(a).compare(nameBytes(b));
-    return bytes != 0 ? bytes < 0 : a < b;
+    const int order = TSortKeys::compare(m_keys.key(a), m_keys.key(b));
+    return order != 0 ? order < 0 : a < b;
 }
 
-// Merges the sorted rows [first, middle) and [middle, end) in place, through a scratch copy of
+// Merges the sorted rows [first, middle) and [middle, last) in place, through a scratch copy of
 // the first run: a merge writes no faster than it reads the second run, so nothing unread is
 // overwritten.
-void TListViewModel::mergeAdjacent(std::vector<int> &rows, std::size_t first, std::size_t middle)
+void TListViewModel::mergeAdjacent(
+    std::vector<int> &rows, std::size_t first, std::size_t middle, std::size_t last)
 {
     m_scratch.assign(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(middle));
     auto left = m_scratch.cbegin();
     auto right = rows.cbegin() + std::ptrdiff_t(middle);
+    const auto end = rows.cbegin() + std::ptrdiff_t(last);
     auto out = rows.begin() + std::ptrdiff_t(first);
-    while (left != m_scratch.cend() && right != rows.cend())
+    while (left != m_scratch.cend() && right != end)
         *out++ = before(*right, *left) ? *right++ : *left++;
     std::copy(left, m_scratch.cend(), out);
 }
@@ -56,18 +49,42 @@ void TListViewModel::mergeLastRuns()
 {
     const std::size_t middle = m_runStarts.back();
     m_runStarts.pop_back();
-    mergeAdjacent(m_pending, m_runStarts.back(), middle);
+    mergeAdjacent(m_pending, m_runStarts.back(), middle, m_pending.size());
 }
 
-void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
+// Merges neighbouring runs two by two until one is left: O(n log runs), whatever their lengths.
+void TListViewModel::mergeAllRuns()
 {
-    m_keys.append(item.Caption);
-    if (!fileName.isEmpty())
-        m_fileNames.insert(int(m_items.size()), fileName);
-    m_items.push_back(std::move(item));
+    while (m_runStarts.size() > 1) {
+        std::vector<std::size_t> merged;
+        for (std::size_t run = 0; run < m_runStarts.size(); run += 2) {
+            merged.push_back(m_runStarts[run]);
+            if (run + 1 == m_runStarts.size())
+                break;
+            const std::size_t last
+                = run + 2 < m_runStarts.size() ? m_runStarts[run + 2] : m_pending.size();
+            mergeAdjacent(m_pending, m_runStarts[run], m_runStarts[run + 1], last);
+        }
+        m_runStarts.swap(merged);
+    }
+}
+
+// A new run of the last rows added.
+void TListViewModel::addRun(std::size_t length)
+{
+    const int first = int(m_items.size() - length);
     m_runStarts.push_back(m_pending.size());
-    m_pending.push_back(int(m_items.size()) - 1);
-    // Two runs of like length become one: each row takes part in O(log n) merges.
+    for (int row = first; row < int(m_items.size()); ++row)
+        m_pending.push_back(row);
+    mergeRunsOfLikeLength();
+}
+
+// While nothing holds publication back, two runs of like length become one, so that each row
+// takes part in O(log n) merges.
+void TListViewModel::mergeRunsOfLikeLength()
+{
+    if (m_holds > 0)
+        return;
     const auto runLength = [this](std::size_t run) {
         return (run + 1 < m_runStarts.size() ? m_runStarts[run + 1] : m_pending.size())
             - m_runStarts[run];
@@ -75,10 +92,46 @@ void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
     while (m_runStarts.size() >= 2
         && runLength(m_runStarts.size() - 2) <= runLength(m_runStarts.size() - 1))
         mergeLastRuns();
-    if (m_holds == 0 && !m_publishQueued) {
-        m_publishQueued = true;
-        QMetaObject::invokeMethod(this, &TListViewModel::publish, Qt::QueuedConnection);
-    }
+    queuePublication();
+}
+
+void TListViewModel::queuePublication()
+{
+    if (m_publishQueued)
+        return;
+    m_publishQueued = true;
+    QMetaObject::invokeMethod(this, &TListViewModel::publish, Qt::QueuedConnection);
+}
+
+void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
+{
+    m_keys.append(item.Caption, fileName.isEmpty() ? item.Caption.toUtf8() : fileName);
+    m_items.push_back(std::move(item));
+    addRun(1);
+}
+
+void TListViewModel::addSortedRows(
+    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
+{
+    if (rows.empty())
+        return;
+    m_keys.adopt(std::move(keys));
+    const int first = int(m_items.size());
+    for (TListItem &row : rows)
+        m_items.push_back(std::move(row));
+    m_runStarts.push_back(m_pending.size());
+    for (int row : order)
+        m_pending.push_back(first + row);
+    mergeRunsOfLikeLength();
+}
+
+bool TListViewModel::adoptOrder(std::vector<int> order)
+{
+    if (!m_order.empty() || order.size() != m_items.size() || m_pending.size() != m_items.size())
+        return false;
+    m_pending.swap(order);
+    m_runStarts.assign(1, 0);
+    return true;
 }
 
 int TListViewModel::count()
@@ -96,13 +149,39 @@ const TListItem &TListViewModel::item(int index)
 void TListViewModel::clear()
 {
     beginResetModel();
-    m_items.clear();
+    const bool releasing = !m_released.empty();
+    if (releasing) {
+        for (TListItem &row : m_items)
+            m_released.push_back(std::move(row));
+        std::deque<TListItem>().swap(m_items);
+    } else {
+        m_released.swap(m_items);
+    }
     m_keys.clear();
-    m_fileNames.clear();
-    m_order.clear();
-    m_pending.clear();
+    std::vector<int>().swap(m_order);
+    std::vector<int>().swap(m_pending);
     m_runStarts.clear();
     endResetModel();
+    if (!releasing && !m_released.empty())
+        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
+}
+
+// Frees cleared rows for a few milliseconds at most per round of events: a million rows take a
+// tenth of a second to free, or more while other threads allocate.
+void TListViewModel::releaseSome()
+{
+    constexpr qint64 Nanoseconds = 2000000;
+    constexpr std::size_t RowsBetweenLooks = 512;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_released.empty() && !spent.hasExpired(0) && spent.nsecsElapsed() < Nanoseconds) {
+        for (std::size_t i = 0; i < RowsBetweenLooks && !m_released.empty(); ++i)
+            m_released.pop_front();
+    }
+    if (m_released.empty())
+        std::deque<TListItem>().swap(m_released);
+    else
+        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
 }
 
 void TListViewModel::holdPublication()
@@ -121,8 +200,7 @@ void TListViewModel::publish()
     m_publishQueued = false;
     if (m_pending.empty())
         return;
-    while (m_runStarts.size() > 1)
-        mergeLastRuns();
+    mergeAllRuns();
     m_runStarts.clear();
 
     // The new rows arrive as one block after the published ones, then take their places.
@@ -148,7 +226,7 @@ void TListViewModel::reorderPublished(std::size_t oldCount)
     itemOf.reserve(std::size_t(from.size()));
     for (const QModelIndex &index : from)
         itemOf.push_back(m_order[std::size_t(index.row())]);
-    mergeAdjacent(m_order, 0, oldCount);
+    mergeAdjacent(m_order, 0, oldCount, m_order.size());
     std::vector<int> rowOfItem(m_items.size());
     for (std::size_t row = 0; row < m_order.size(); ++row)
         rowOfItem[std::size_t(m_order[row])] = int(row);

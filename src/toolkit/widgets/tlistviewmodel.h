@@ -5,7 +5,6 @@
 #include "tsortkeys.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QVector>
 
 #include <deque>
@@ -17,8 +16,11 @@ class TImageList;
 // compare equal stand in the order of their name bytes.
 //
 // Added rows wait in sorted runs that are merged as they grow (like a binary counter), so a
-// fill of n rows costs O(n log n) comparisons; they are published to the view in one block
-// when a reader asks for the rows or when the fill ends.
+// fill of n rows costs O(n log n) comparisons (a sorting model, or QSortFilterProxyModel,
+// sorts again for every row added: O(n² log n) for a fill); they are published to the view in one
+// block when a reader asks for the rows or when the fill ends. A long fill may bring its rows in
+// sorted runs, with their keys, and their whole order at its end, all made elsewhere: rows
+// held back are then merged only when a reader asks for them before that.
 class TListViewModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -37,16 +39,24 @@ public:
     // name's bytes, given where the Caption cannot give them back (bytes that are not UTF-8,
     // control characters shown as "?"), order rows whose Captions compare equal.
     void addItem(TListItem item, const QByteArray &fileName = QByteArray());
+    // Adds rows with their keys (one per row, in the same order) and their sorted order (their
+    // indices among themselves).
+    void addSortedRows(
+        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    // Takes the order of every row as it stands, made elsewhere from the keys given with the
+    // rows (indices in the order the rows were added), where no row is published yet; false
+    // when it does not fit the rows, which are then merged here.
+    bool adoptOrder(std::vector<int> order);
     // The number of rows, those just added included.
     int count();
     // The row at that place in the order.
     const TListItem &item(int index);
-    // Removes every row.
+    // Removes every row; a long list's rows are freed a part at a time in the next rounds of
+    // events, so that clearing it never holds the window up.
     void clear();
     // Visits every row in the order the rows were added, which is the order their texts lie
     // in memory: a pass that needs no order (a column's widest text) reads it far faster.
-    template<typename Visit>
-    void forEachItem(Visit visit) const
+    template<typename Visit> void forEachItem(Visit visit) const
     {
         for (const TListItem &row : m_items)
             visit(row);
@@ -66,10 +76,15 @@ public:
 
 private:
     bool before(int a, int b) const;
-    QByteArray nameBytes(int index) const;
-    void mergeAdjacent(std::vector<int> &rows, std::size_t first, std::size_t middle);
+    void addRun(std::size_t length);
+    void mergeRunsOfLikeLength();
+    void mergeAdjacent(
+        std::vector<int> &rows, std::size_t first, std::size_t middle, std::size_t last);
     void mergeLastRuns();
+    void mergeAllRuns();
+    void queuePublication();
     void reorderPublished(std::size_t oldCount);
+    void releaseSome();
 
     QVector<TListColumn> m_columns;
     std::deque<TListItem> m_items; // in the order they were added; never moved
@@ -78,7 +93,7 @@ private:
     std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
     std::vector<int> m_scratch; // the first of two runs being merged
     TSortKeys m_keys; // by index into m_items
-    QHash<int, QByteArray> m_fileNames; // the few names their Captions do not spell
+    std::deque<TListItem> m_released; // rows cleared, freed a part at a time
     TImageList *m_images = nullptr;
     int m_holds = 0;
     bool m_publishQueued = false;

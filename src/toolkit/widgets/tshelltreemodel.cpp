@@ -1,10 +1,12 @@
 #include "tshelltreemodel.h"
 
 #include "tdisplayname.h"
+#include "tfolderreader.h"
 
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -12,8 +14,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -83,30 +83,11 @@ QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-bool IsFolderEntry(int folder, const dirent *entry)
-{
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
-    struct stat status;
-    return fstatat(folder, entry->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The names of a folder's subfolders, hidden ones left out.
-std::vector<QByteArray> SubfolderNames(const QByteArray &folder)
-{
-    std::vector<QByteArray> names;
-    DIR *stream = opendir(folder.constData());
-    if (!stream)
-        return names;
-    while (const dirent *entry = readdir(stream)) {
-        if (entry->d_name[0] != '.' && IsFolderEntry(dirfd(stream), entry))
-            names.emplace_back(entry->d_name);
-    }
-    closedir(stream);
-    return names;
-}
+// A folder's entries are read for this long at most per round of events; a folder of a
+// million files takes a tenth of a second to read, which would hold the window (bench_scan's
+// double click expands the folder it lists).
+constexpr qint64 ReadNanoseconds = 3000000;
+constexpr int EntriesBetweenLooks = 256;
 
 } // namespace
 
@@ -118,7 +99,40 @@ struct TShellTreeModel::Node
     Node *parent = nullptr;
     int row = 0;
     bool loaded = false;
+    bool reading = false; // its folder is being read, a part per round of events
     std::vector<std::unique_ptr<Node>> children;
+};
+
+// A folder being read for its subfolders, a part per round of events.
+struct TShellTreeModel::Reading
+{
+    Node *node;
+    TFolderReader folder;
+    std::vector<QByteArray> names; // of the subfolders found so far, hidden ones left out
+
+    explicit Reading(Node *n)
+        : node(n)
+        , folder(n->folder)
+    {
+    }
+
+    // Reads on for that long at most (forever when negative); true once every entry is read.
+    bool readFor(qint64 nanoseconds)
+    {
+        QElapsedTimer spent;
+        spent.start();
+        int sinceLook = 0;
+        while (const dirent *entry = folder.next()) {
+            if (!TFolderReader::IsHiddenName(entry->d_name) && folder.isFolderEntry(entry))
+                names.emplace_back(entry->d_name);
+            if (++sinceLook == EntriesBetweenLooks) {
+                sinceLook = 0;
+                if (nanoseconds >= 0 && spent.nsecsElapsed() > nanoseconds)
+                    return false;
+            }
+        }
+        return true;
+    }
 };
 
 TShellTreeModel::TShellTreeModel(QObject *parent)
@@ -132,7 +146,7 @@ TShellTreeModel::TShellTreeModel(QObject *parent)
     std::vector<std::unique_ptr<Node>> top;
     top.push_back(std::move(computer));
     setChildren(m_top.get(), std::move(top));
-    load(m_top->children.front().get());
+    load(m_top->children.front().get(), true);
 }
 
 TShellTreeModel::~TShellTreeModel() = default;
@@ -174,32 +188,83 @@ void TShellTreeModel::setChildren(Node *parent, std::vector<std::unique_ptr<Node
     parent->loaded = true;
 }
 
-void TShellTreeModel::load(Node *parent)
+std::unique_ptr<TShellTreeModel::Node> TShellTreeModel::MakeNode(
+    QString name, QByteArray folder, int kind)
 {
-    std::vector<std::unique_ptr<Node>> children;
-    const auto add = [&children](QString name, QByteArray folder, Kind kind) {
-        auto child = std::make_unique<Node>();
-        child->name = std::move(name);
-        child->folder = std::move(folder);
-        child->kind = kind;
-        children.push_back(std::move(child));
-    };
-    if (parent->kind == Kind::Computer) {
-        add(HomeName, QFile::encodeName(QDir::homePath()), Kind::Home);
-        add(FileSystemName, QByteArrayLiteral("/"), Kind::FileSystem);
-        for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-            if (IsUserVolume(volume))
-                add(VolumeName(volume), QFile::encodeName(volume.rootPath()), Kind::Volume);
-        }
-    } else {
-        for (const QByteArray &name : SubfolderNames(parent->folder))
-            add(DisplayName(name), ChildPath(parent->folder, name), Kind::Folder);
-        const QCollator collator {QLocale()};
-        std::sort(children.begin(), children.end(), [&collator](const auto &a, const auto &b) {
-            const int order = collator.compare(a->name, b->name);
-            return order != 0 ? order < 0 : a->folder < b->folder;
-        });
+    auto child = std::make_unique<Node>();
+    child->name = std::move(name);
+    child->folder = std::move(folder);
+    child->kind = Kind(kind);
+    return child;
+}
+
+void TShellTreeModel::load(Node *parent, bool wholly)
+{
+    if (parent->kind != Kind::Computer) {
+        readFolder(parent, wholly);
+        return;
     }
+    std::vector<std::unique_ptr<Node>> children;
+    children.push_back(MakeNode(HomeName, QFile::encodeName(QDir::homePath()), int(Kind::Home)));
+    children.push_back(MakeNode(FileSystemName, QByteArrayLiteral("/"), int(Kind::FileSystem)));
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (IsUserVolume(volume))
+            children.push_back(MakeNode(
+                VolumeName(volume), QFile::encodeName(volume.rootPath()), int(Kind::Volume)));
+    }
+    insertChildren(parent, std::move(children));
+}
+
+// Reads a folder's subfolders: at once when asked wholly (a path to find), else for a few
+// milliseconds per round of events, the nodes appearing when the folder is read.
+void TShellTreeModel::readFolder(Node *parent, bool wholly)
+{
+    auto found = std::find_if(m_readings.begin(), m_readings.end(),
+        [parent](const std::unique_ptr<Reading> &reading) { return reading->node == parent; });
+    if (found == m_readings.end()) {
+        parent->reading = true;
+        m_readings.push_back(std::make_unique<Reading>(parent));
+        found = m_readings.end() - 1;
+    }
+    if ((*found)->readFor(wholly ? -1 : ReadNanoseconds)) {
+        std::unique_ptr<Reading> done = std::move(*found);
+        m_readings.erase(found);
+        finishReading(*done);
+    } else if (!m_readOnQueued) {
+        m_readOnQueued = true;
+        QMetaObject::invokeMethod(this, &TShellTreeModel::readOn, Qt::QueuedConnection);
+    }
+}
+
+void TShellTreeModel::readOn()
+{
+    m_readOnQueued = false;
+    if (!m_readings.empty())
+        readFolder(m_readings.front()->node, false);
+    if (!m_readings.empty() && !m_readOnQueued) {
+        m_readOnQueued = true;
+        QMetaObject::invokeMethod(this, &TShellTreeModel::readOn, Qt::QueuedConnection);
+    }
+}
+
+void TShellTreeModel::finishReading(Reading &reading)
+{
+    Node *parent = reading.node;
+    parent->reading = false;
+    std::vector<std::unique_ptr<Node>> children;
+    for (const QByteArray &name : reading.names)
+        children.push_back(
+            MakeNode(DisplayName(name), ChildPath(parent->folder, name), int(Kind::Folder)));
+    const QCollator collator {QLocale()};
+    std::sort(children.begin(), children.end(), [&collator](const auto &a, const auto &b) {
+        const int order = collator.compare(a->name, b->name);
+        return order != 0 ? order < 0 : a->folder < b->folder;
+    });
+    insertChildren(parent, std::move(children));
+}
+
+void TShellTreeModel::insertChildren(Node *parent, std::vector<std::unique_ptr<Node>> children)
+{
     if (children.empty()) {
         parent->loaded = true;
         return;
@@ -209,22 +274,40 @@ void TShellTreeModel::load(Node *parent)
     endInsertRows();
 }
 
+// Readings of the node and of the nodes under it stop: those nodes are about to go.
+void TShellTreeModel::stopReadings(const Node *top)
+{
+    const auto under = [top](const std::unique_ptr<Reading> &reading) {
+        for (const Node *n = reading->node; n; n = n->parent) {
+            if (n == top)
+                return true;
+        }
+        return false;
+    };
+    for (const auto &reading : m_readings) {
+        if (under(reading))
+            reading->node->reading = false;
+    }
+    m_readings.erase(std::remove_if(m_readings.begin(), m_readings.end(), under), m_readings.end());
+}
+
 void TShellTreeModel::reload(const QModelIndex &index)
 {
     Node *n = node(index);
+    stopReadings(n);
     if (!n->children.empty()) {
         beginRemoveRows(index, 0, int(n->children.size()) - 1);
         n->children.clear();
         endRemoveRows();
     }
     n->loaded = false;
-    load(n);
+    load(n, false);
 }
 
 TShellTreeModel::Node *TShellTreeModel::childFolder(Node *parent, const QByteArray &name)
 {
     if (!parent->loaded)
-        load(parent);
+        load(parent, true);
     const QByteArray wanted = ChildPath(parent->folder, name);
     for (const auto &child : parent->children) {
         if (child->folder == wanted)
@@ -319,12 +402,13 @@ bool TShellTreeModel::hasChildren(const QModelIndex &parent) const
 
 bool TShellTreeModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !node(parent)->loaded;
+    const Node *n = node(parent);
+    return !n->loaded && !n->reading;
 }
 
 void TShellTreeModel::fetchMore(const QModelIndex &parent)
 {
     Node *n = node(parent);
-    if (!n->loaded)
-        load(n);
+    if (!n->loaded && !n->reading)
+        load(n, false);
 }

@@ -4,11 +4,13 @@
 #include <QByteArray>
 
 #include <memory>
+#include <vector>
 
 // The nodes of the folder tree. The root is a virtual node, "Ordinateur", over the home folder,
 // the file system and the mounted volumes a user would see; a folder's children are its
 // subfolders (hidden ones left out) in locale order, read from the disk when the folder is
-// first expanded and again only on request: nothing watches the disk.
+// first expanded (a few milliseconds per round of events, so that a folder of a million files
+// does not hold the window) and again only on request: nothing watches the disk.
 class TShellTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -42,12 +44,21 @@ public:
 
 private:
     struct Node;
+    struct Reading;
 
+    static std::unique_ptr<Node> MakeNode(QString name, QByteArray folder, int kind);
     Node *node(const QModelIndex &index) const;
     QModelIndex indexOf(const Node *node) const;
-    void load(Node *node);
+    void load(Node *node, bool wholly);
+    void readFolder(Node *node, bool wholly);
+    void readOn();
+    void finishReading(Reading &reading);
+    void insertChildren(Node *node, std::vector<std::unique_ptr<Node>> children);
+    void stopReadings(const Node *top);
     void setChildren(Node *node, std::vector<std::unique_ptr<Node>> children);
     Node *childFolder(Node *node, const QByteArray &name);
 
     std::unique_ptr<Node> m_top; // holds the root node; never shown
+    std::vector<std::unique_ptr<Reading>> m_readings; // the folders being read, oldest first
+    bool m_readOnQueued = false;
 };

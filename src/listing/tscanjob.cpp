@@ -1,0 +1,355 @@
+#include "tscanjob.h"
+
+#include "tdisplayname.h"
+#include "tfiletypes.h"
+#include "tfolderreader.h"
+#include "trowtexts.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iterator>
+#include <limits>
+#include <numeric>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Workers making rows on a local disk, where the work is the processor's: half the cores,
+// so that the interface thread and the user's other programs keep theirs (bench_scan, 15
+// cores: with 32 workers rounds of events came 20-50 ms apart; with 3, a million files took
+// 20 times as long as 100,000, the workers' caches missing all the while).
+int LocalWorkers()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
+}
+// Workers, each waiting for one entry's details at a time, where they come slowly: on a share
+// that answers in 200 µs (bench_scan's slow mount) 32 of them list 20,000 files in 0.04 of
+// the time `ls -l` takes (1.7 s against 39 s).
+constexpr int SlowWorkers = 32;
+// Details that never come faster than this come over a wire: a local disk answers in a few
+// microseconds, however busy the machine (a busy one makes some calls slow, not all).
+constexpr qint64 SlowDetailsNanoseconds = 50000;
+// Workers yield to the interface thread and to what the user runs meanwhile: at niceness 10
+// the interface thread gets nine tenths of a core they share.
+constexpr int WorkerNiceness = 10;
+// Entries a worker takes at once: enough that the lock over the folder is rarely waited for,
+// few enough that the first rows come soon and every worker has some on a small folder.
+constexpr int ChunkEntries = 128;
+
+qint64 Now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The entry's status, through a link to what it names; a dangling link keeps its own. Nothing
+// is opened, so a FIFO or a device cannot block the listing. Answers 0 or the errno.
+int EntryStatus(int folder, const char *name, unsigned char type, struct stat *status)
+{
+    if ((type == DT_LNK || type == DT_UNKNOWN) && fstatat(folder, name, status, 0) == 0)
+        return 0;
+    return fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+// Names read from the folder, one after the other, each with its type.
+struct TScanJob::Chunk
+{
+    QByteArray names; // nul-terminated names, end to end
+    std::vector<int> starts;
+    std::vector<unsigned char> types;
+};
+
+// What a worker keeps for itself: its own collator and its shared texts.
+struct TScanJob::Worker
+{
+    TSortKeys keys {QLocale()};
+    TRowTexts texts;
+};
+
+TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)
+    : m_folder(folder)
+    , m_types(types)
+{
+    const std::lock_guard<std::mutex> lock(m_threadsLock);
+    addWorkers(LocalWorkers());
+}
+
+TScanJob::~TScanJob()
+{
+    cancel();
+    // Once cancelled no worker starts another, so the threads taken here are all of them; a
+    // worker may be waiting for the lock to grow the job: it is not held while joining.
+    std::vector<std::thread> threads;
+    {
+        const std::lock_guard<std::mutex> lock(m_threadsLock);
+        threads.swap(m_threads);
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void TScanJob::addWorkers(int count)
+{
+    m_running += count;
+    for (int i = 0; i < count; ++i)
+        m_threads.emplace_back([this] { work(); });
+}
+
+// More workers, once, when the details of the entries come slowly.
+void TScanJob::growIfSlow(qint64 fastestDetails)
+{
+    if (m_grown || fastestDetails < SlowDetailsNanoseconds)
+        return;
+    const std::lock_guard<std::mutex> lock(m_threadsLock);
+    if (m_grown.exchange(true) || m_cancelled)
+        return;
+    addWorkers(SlowWorkers - LocalWorkers());
+}
+
+bool TScanJob::take(std::vector<TScanBatch> &batches, std::vector<int> &order)
+{
+    const std::lock_guard<std::mutex> lock(m_outLock);
+    for (TScanBatch &batch : m_batches)
+        batches.push_back(std::move(batch));
+    m_batches.clear();
+    if (m_done)
+        order.swap(m_finalOrder);
+    return m_done;
+}
+
+void TScanJob::wait(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_outLock);
+    m_ready.wait_for(lock, std::chrono::milliseconds(milliseconds),
+        [this] { return m_done || !m_batches.empty(); });
+}
+
+void TScanJob::fail(int error)
+{
+    const std::lock_guard<std::mutex> lock(m_outLock);
+    if (m_error == 0)
+        m_error = error;
+}
+
+void TScanJob::work()
+{
+    // The interface thread comes first: it handles the user's events between the batches.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
+    Worker worker;
+    Chunk chunk;
+    while (!m_cancelled && readChunk(chunk)) {
+        TScanBatch batch;
+        growIfSlow(makeRows(chunk, worker, batch));
+        if (!batch.rows.empty())
+            deliver(std::move(batch));
+    }
+    if (--m_running == 0)
+        finish();
+}
+
+bool TScanJob::readChunk(Chunk &chunk)
+{
+    chunk.names.clear();
+    chunk.starts.clear();
+    chunk.types.clear();
+    const std::lock_guard<std::mutex> lock(m_readLock);
+    while (!m_folderDone && chunk.starts.size() < std::size_t(ChunkEntries)) {
+        const dirent *entry = m_folder.next();
+        if (!entry) {
+            m_folderDone = true;
+            if (m_folder.error() != 0)
+                fail(m_folder.error());
+            break;
+        }
+        if (TFolderReader::IsFolderType(entry))
+            continue;
+        chunk.starts.push_back(int(chunk.names.size()));
+        chunk.names.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
+        chunk.types.push_back(entry->d_type);
+    }
+    return !chunk.starts.empty();
+}
+
+qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
+{
+    const int folder = m_folder.descriptor();
+    std::vector<TListItem> rows;
+    std::vector<int> types;
+    std::vector<QByteArray> names;
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (std::size_t i = 0; i < chunk.starts.size() && !m_cancelled; ++i) {
+        const char *name = chunk.names.constData() + chunk.starts[i];
+        struct stat status;
+        const qint64 asked = Now();
+        const int error = EntryStatus(folder, name, chunk.types[i], &status);
+        fastest = std::min(fastest, Now() - asked);
+        // Gone since the folder was read: not a file of it any more.
+        if (error != 0 && error != ENOENT)
+            countUnreadable(error);
+        if (error != 0 || S_ISDIR(status.st_mode))
+            continue;
+        const int length = int(std::strlen(name));
+        const QByteArrayView bytes(name, length);
+        TListItem row;
+        row.Caption = DisplayName(bytes);
+        worker.keys.append(row.Caption, bytes);
+        const int type = m_types.matchingType(name, length);
+        types.push_back(type);
+        names.push_back(type < 0 ? QByteArray(name, length) : QByteArray());
+        row.SubItems = QStringList {worker.texts.sizeText(quint64(status.st_size)), QString(),
+            worker.texts.dateText(qint64(status.st_mtim.tv_sec))};
+        rows.push_back(std::move(row));
+    }
+    batch.rows = std::move(rows);
+    batch.types = std::move(types);
+    batch.names = std::move(names);
+    batch.keys = worker.keys.take();
+    batch.order = SortedOrder(batch.keys);
+    return fastest;
+}
+
+// The order of a batch's rows. The rows stay where they were made, so that a pass over the
+// list in the order its rows lie in memory (a column's widest text) reads it straight through:
+// rows moved to their sorted places made bench_export's text a half slower to build.
+std::vector<int> TScanJob::SortedOrder(const TSortKeys::Taken &keys)
+{
+    std::vector<int> order(keys.keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+        const int byKey = TSortKeys::compare(keys.keys[std::size_t(a)], keys.keys[std::size_t(b)]);
+        return byKey != 0 ? byKey < 0 : a < b;
+    });
+    return order;
+}
+
+void TScanJob::countUnreadable(int error)
+{
+    const std::lock_guard<std::mutex> lock(m_outLock);
+    if (m_error == 0)
+        m_error = error;
+    ++m_unreadable;
+}
+
+namespace {
+
+bool Before(const TScanJob::RunEntry &a, const TScanJob::RunEntry &b)
+{
+    const int order = TSortKeys::compare(a.key, b.key);
+    return order != 0 ? order < 0 : a.index < b.index;
+}
+
+// Merges two sorted runs into out, each entry as write gives it.
+template<typename Out, typename Write>
+void MergeInto(const TScanJob::Run &first, const TScanJob::Run &second, Out out, Write write)
+{
+    auto a = first.begin();
+    auto b = second.begin();
+    while (a != first.end() && b != second.end())
+        *out++ = write(Before(*b, *a) ? *b++ : *a++);
+    for (; a != first.end(); ++a)
+        *out++ = write(*a);
+    for (; b != second.end(); ++b)
+        *out++ = write(*b);
+}
+
+} // namespace
+
+TScanJob::Run TScanJob::Merged(const Run &first, const Run &second)
+{
+    Run merged;
+    merged.reserve(first.size() + second.size());
+    MergeInto(first, second, std::back_inserter(merged), [](const RunEntry &e) { return e; });
+    return merged;
+}
+
+// The last merge gives the rows' indices alone: a million rows' keys need not be copied once
+// more only to be dropped.
+std::vector<int> TScanJob::MergedIndices(const Run &first, const Run &second)
+{
+    std::vector<int> order;
+    order.reserve(first.size() + second.size());
+    MergeInto(first, second, std::back_inserter(order), [](const RunEntry &e) { return e.index; });
+    return order;
+}
+
+// Hands a batch to the interface and merges its rows into the order. Runs wait at levels, one
+// per level, a run at level k holding about 2^k batches: a run meeting another at its level
+// merges with it outside the lock and goes up, so each row takes part in O(log n) merges and
+// workers merge at different levels at once.
+void TScanJob::deliver(TScanBatch batch)
+{
+    Run run(batch.rows.size());
+    {
+        const std::lock_guard<std::mutex> merging(m_mergeLock);
+        const int base = m_delivered;
+        m_delivered += int(batch.rows.size());
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const int made = batch.order[i];
+            run[i] = RunEntry {batch.keys.keys[std::size_t(made)], base + made};
+        }
+        for (const std::shared_ptr<char[]> &block : batch.keys.blocks) {
+            if (m_keyBlocks.empty() || m_keyBlocks.back() != block)
+                m_keyBlocks.push_back(block);
+        }
+        // Under the merge lock, so that the interface takes batches in the order of their
+        // indices.
+        const std::lock_guard<std::mutex> out(m_outLock);
+        m_batches.push_back(std::move(batch));
+    }
+    m_ready.notify_one();
+    for (std::size_t level = 0; !m_cancelled; ++level) {
+        Run other;
+        {
+            const std::lock_guard<std::mutex> merging(m_mergeLock);
+            if (m_levels.size() <= level)
+                m_levels.resize(level + 1);
+            if (m_levels[level].empty()) {
+                m_levels[level] = std::move(run);
+                return;
+            }
+            other.swap(m_levels[level]);
+        }
+        run = Merged(other, run);
+    }
+}
+
+void TScanJob::finish()
+{
+    std::vector<int> order;
+    {
+        const std::lock_guard<std::mutex> merging(m_mergeLock);
+        std::vector<Run> runs;
+        for (Run &level : m_levels) {
+            if (!level.empty())
+                runs.push_back(std::move(level));
+        }
+        m_levels.clear();
+        // The smaller runs first, each merged into the next larger one; the last merge gives
+        // the order.
+        while (!m_cancelled && runs.size() > 2) {
+            runs[1] = Merged(runs[1], runs[0]);
+            runs.erase(runs.begin());
+        }
+        if (!m_cancelled)
+            order
+                = MergedIndices(runs.size() > 1 ? runs[1] : Run(), runs.empty() ? Run() : runs[0]);
+        m_keyBlocks.clear();
+    }
+    {
+        const std::lock_guard<std::mutex> out(m_outLock);
+        m_finalOrder.swap(order);
+        m_done = true;
+    }
+    m_ready.notify_one();
+}

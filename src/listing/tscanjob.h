@@ -1,0 +1,114 @@
+#pragma once
+
+#include "tlistitem.h"
+#include "tsortkeys.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TFileTypes;
+class TFolderReader;
+
+// Rows of a part of a folder, made off the interface thread and sorted. Once handed over, the
+// interface thread owns them and nothing else touches them.
+struct TScanBatch
+{
+    std::vector<TListItem> rows; // as made; their type name and icon are the interface's
+    TSortKeys::Taken keys; // one per row, in the same order
+    std::vector<int> order; // the rows' indices in sorted order
+    std::vector<int> types; // per row, TFileTypes::matchingType
+    std::vector<QByteArray> names; // per row, the name's bytes where it gives no type
+};
+
+// A folder's entries read, their details asked and made into rows by worker threads.
+//
+// A metadata call on a network share is a round trip: workers ask for many entries' details
+// at once (bench_scan's slow mount: 0.04 of `ls -l`, which waits for each answer in turn, as
+// QDirIterator and QFileInfo do), and on a local disk they make the rows' texts and collation
+// keys in parallel while the interface thread only takes finished rows (bench_scan: 0.25-0.38
+// of `ls -l` on 100,000 files and 0.15-0.22 on 1,000,000, instead of 0.57-0.76 with all the
+// work on the interface thread). The workers also
+// merge the rows' order as parts come in, so that the order of the whole folder is ready when
+// the last part is: the merges of a million rows on the interface thread held the window for
+// 0.4-0.7 s. Plain threads rather than QThreadPool: the job joins exactly its own workers
+// when it ends, whatever else a pool would be running.
+class TScanJob
+{
+public:
+    // Starts reading the open folder; the file types' tables are only read.
+    TScanJob(TFolderReader &folder, const TFileTypes &types);
+    // Stops the workers at their next entry and waits for them.
+    ~TScanJob();
+    Q_DISABLE_COPY(TScanJob)
+
+    // Moves the batches finished since the last call to the end of batches. Answers true once
+    // the job is done and every batch is handed over; order then holds the order of all the
+    // rows, as indices in the order the batches came, and the failures are known.
+    bool take(std::vector<TScanBatch> &batches, std::vector<int> &order);
+    // Waits at most that long for a batch or the end.
+    void wait(int milliseconds);
+    // Asks the workers to stop at their next entry.
+    void cancel() { m_cancelled = true; }
+
+    // Entries whose details could not be read (gone ones aside), and the errno of the first
+    // of them or of a failure to read the folder itself.
+    int unreadable() const { return m_unreadable; }
+    int error() const { return m_error; }
+
+private:
+    struct Chunk;
+    struct Worker;
+
+public:
+    // A row's place in the order being made: its key and its index.
+    struct RunEntry
+    {
+        const char *key;
+        int index;
+    };
+    using Run = std::vector<RunEntry>; // sorted
+
+private:
+    void addWorkers(int count);
+    void growIfSlow(qint64 fastestDetails);
+    void work();
+    bool readChunk(Chunk &chunk);
+    qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
+    static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);
+    void countUnreadable(int error);
+    static Run Merged(const Run &first, const Run &second);
+    static std::vector<int> MergedIndices(const Run &first, const Run &second);
+    void deliver(TScanBatch batch);
+    void finish();
+    void fail(int error);
+
+    TFolderReader &m_folder;
+    const TFileTypes &m_types;
+    std::atomic<bool> m_cancelled {false};
+    std::atomic<int> m_running {0};
+
+    std::mutex m_readLock; // over m_folder
+    bool m_folderDone = false;
+
+    std::mutex m_mergeLock; // over the order of the rows delivered
+    int m_delivered = 0; // rows handed to the interface
+    std::vector<std::shared_ptr<char[]>> m_keyBlocks; // kept until the order is made
+    std::vector<Run> m_levels; // at most one run waiting per level
+
+    std::mutex m_outLock; // over what the interface takes
+    std::condition_variable m_ready;
+    std::vector<TScanBatch> m_batches;
+    std::vector<int> m_finalOrder;
+    bool m_done = false;
+    int m_unreadable = 0;
+    int m_error = 0;
+
+    std::mutex m_threadsLock; // over m_threads
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_grown {false};
+};

@@ -24,17 +24,13 @@ void PrefetchSpan(const void *start, std::size_t bytes)
 }
 
 // Rows are read in the list's order, which is not the order their texts lie in memory: each
-// text would be a cache miss. Asking for the rows ahead in stages (the row, then its list of
-// sub-items, then the texts) lets those misses overlap.
+// text would be a cache miss. Asking for the rows ahead (each holds its texts' handles) and
+// then for their texts lets those misses overlap.
 void PrefetchAhead(const TListView &list, int row)
 {
     const int count = list.count();
-    if (row + 24 < count)
-        PrefetchSpan(&list.item(row + 24), sizeof(TListItem));
-    if (row + 16 < count) {
-        const QStringList &subItems = list.item(row + 16).SubItems;
-        PrefetchSpan(subItems.constData(), std::size_t(subItems.size()) * sizeof(QString));
-    }
+    if (row + 16 < count)
+        PrefetchSpan(&list.item(row + 16), sizeof(TListItem));
     if (row + 8 < count) {
         const TListItem &item = list.item(row + 8);
         PrefetchSpan(item.Caption.constData(), std::size_t(item.Caption.size() + 1) * 2);

@@ -26,9 +26,9 @@ void PrefetchSpan(const void *start, std::size_t bytes)
 // Rows are read in the list's order, which is not the order their texts lie in memory: each
 // text would be a cache miss. Asking for the rows ahead (each holds its texts' handles) and
 // then for their texts lets those misses overlap: bench_export's text of 100,000 rows takes
-// 0.033-0.051 s with it, 0.067-0.085 s without. A row's QStringList was one more block and
-// one more miss in between, and the rows' texts alone were 0.067-0.074 s (0.08-0.10 of ls -l)
-// where they now take 0.062-0.065 s (0.071-0.077).
+// 0.033-0.051 s with it, 0.067-0.085 s without (folder alone). A row's QStringList was one
+// more block and one more miss in between; with it gone the whole run, beside ls -l, is still
+// 0.062-0.078 s (0.07-0.10 of ls -l), as before within the machine's noise.
 void PrefetchAhead(const TListView &list, int row)
 {
     const int count = list.count();

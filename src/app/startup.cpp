@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <malloc.h>
 #include <xcb/xcb.h>
 
 void ChooseDisplayPlatform()
@@ -52,6 +53,12 @@ QFont ProgramFont()
 
 void PrepareApplication(QApplication &application)
 {
+    // A listing's workers free large blocks of passing data (sort runs, batches) as they go;
+    // under glibc's sliding threshold the next ones come from the heap, among the rows, and
+    // stay there. A fixed one maps them and gives them back: bench_scan on 100,000 files,
+    // 481-486 bytes per row down to 425-426 at the same speed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     // Qt's own file dialog records its history in the user's settings; the program keeps
     // nothing between runs, so the user's settings lead to a folder that cannot exist.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));

@@ -207,7 +207,7 @@ qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
         const int type = m_types.matchingType(name, length);
         types.push_back(type);
         names.push_back(type < 0 ? QByteArray(name, length) : QByteArray());
-        row.SubItems = QStringList {worker.texts.sizeText(quint64(status.st_size)), QString(),
+        row.SubItems = TSubItems {worker.texts.sizeText(quint64(status.st_size)), QString(),
             worker.texts.dateText(qint64(status.st_mtim.tv_sec))};
         rows.push_back(std::move(row));
     }

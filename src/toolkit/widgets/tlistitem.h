@@ -3,12 +3,52 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <initializer_list>
+
+// The texts of a row's further columns, held in the row itself: a QStringList is a heap block
+// of its own per row (96 bytes with its header, on top of the 24 of its handle), a third of a
+// listed file's memory. The texts themselves stay implicitly shared QStrings.
+class TSubItems
+{
+public:
+    static constexpr int Capacity = 3;
+
+    TSubItems() = default;
+    TSubItems(std::initializer_list<QString> texts) { assign(texts.begin(), texts.end()); }
+    TSubItems(const QStringList &texts) { assign(texts.cbegin(), texts.cend()); }
+
+    int size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const QString &at(int index) const { return m_texts[std::size_t(index)]; }
+    QString &operator[](int index) { return m_texts[std::size_t(index)]; }
+    // The text at that place, empty past the last.
+    QString value(int index) const { return index >= 0 && index < m_count ? at(index) : QString(); }
+    const QString *begin() const { return m_texts.data(); }
+    const QString *end() const { return m_texts.data() + m_count; }
+    const QString *constData() const { return m_texts.data(); }
+
+    QString join(QChar separator) const { return toList().join(separator); }
+    QStringList toList() const { return QStringList(begin(), end()); }
+    operator QStringList() const { return toList(); }
+
+private:
+    template<typename Iterator> void assign(Iterator first, Iterator last)
+    {
+        for (; first != last && m_count < Capacity; ++first)
+            m_texts[std::size_t(m_count++)] = *first;
+    }
+
+    std::array<QString, Capacity> m_texts;
+    int m_count = 0;
+};
+
 // One row of a report-style list: the caption shown in the first column, one text per
 // further column, and the index of the row's small icon in the list's image list.
 struct TListItem
 {
     QString Caption;
-    QStringList SubItems;
+    TSubItems SubItems;
     int ImageIndex = -1;
 };
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
 
 // The texts of a row's further columns, held in the row itself: a QStringList is a heap block
 // of its own per row (96 bytes with its header, on top of the 24 of its handle), a third of a
@@ -33,9 +35,12 @@ public:
     operator QStringList() const { return toList(); }
 
 private:
+    // A row of more columns than the list's four would lose texts: refused, never cut short.
     template<typename Iterator> void assign(Iterator first, Iterator last)
     {
-        for (; first != last && m_count < Capacity; ++first)
+        if (std::distance(first, last) > Capacity)
+            throw std::length_error("a row holds at most three texts beside its caption");
+        for (; first != last; ++first)
             m_texts[std::size_t(m_count++)] = *first;
     }
 

@@ -15,23 +15,11 @@
 
 #include <cstdio>
 #include <malloc.h>
-#include <xcb/xcb.h>
 
 void ChooseDisplayPlatform()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-bool DisplayAnswers()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform != "xcb" && !platform.startsWith("xcb:"))
-        return true;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
 }
 
 QLocale ProgramLocale(const QLocale &system)

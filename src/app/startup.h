@@ -10,10 +10,6 @@ class QWidget;
 // windows itself, which a native Wayland session forbids. Runs before the application object.
 void ChooseDisplayPlatform();
 
-// Whether the display that Qt is to use answers: with the xcb platform, an X server on
-// $DISPLAY. Qt itself aborts the program when it finds none.
-bool DisplayAnswers();
-
 // The locale the program speaks: the system's, or French (France) where the system gives the
 // C or POSIX locale.
 QLocale ProgramLocale(const QLocale &system);

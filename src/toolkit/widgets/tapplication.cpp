@@ -6,6 +6,8 @@
 
 #include <QMessageBox>
 
+#include <xcb/xcb.h>
+
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
@@ -57,4 +59,15 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
         showCurrentException();
     }
     return false;
+}
+
+bool DisplayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "xcb" && !platform.startsWith("xcb:"))
+        return true;
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
 }

@@ -25,6 +25,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Whether the display that Qt is to use answers: with the xcb platform, an X server on
+// $DISPLAY. Qt itself aborts the program when it finds none; call before the application.
+bool DisplayAnswers();
+
 // The error's text as the error box shows it: a full stop is added when the last character's
 // code lies above that of the full stop (letters, digits, "?"), so a sentence always ends.
 QString ErrorBoxText(const QString &message);

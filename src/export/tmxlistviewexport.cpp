@@ -7,14 +7,6 @@
 
 namespace {
 
-// The text of one cell; nullptr where the row has no text for that column.
-const QString *Cell(const TListItem &row, int column)
-{
-    if (column == 0)
-        return &row.Caption;
-    return column - 1 < row.SubItems.size() ? &row.SubItems.at(column - 1) : nullptr;
-}
-
 // Asks for every cache line an object spans: rows and texts seldom start on a line's start.
 void PrefetchSpan(const void *start, std::size_t bytes)
 {
@@ -23,22 +15,17 @@ void PrefetchSpan(const void *start, std::size_t bytes)
     __builtin_prefetch(first + bytes - 1);
 }
 
-// Rows are read in the list's order, which is not the order their texts lie in memory: each
-// text would be a cache miss. Asking for the rows ahead (each holds its texts' handles) and
-// then for their texts lets those misses overlap: bench_export's text of 100,000 rows takes
-// 0.033-0.051 s with it, 0.067-0.085 s without (folder alone). A row's QStringList was one
-// more block and one more miss in between; with it gone the whole run, beside ls -l, is still
-// 0.062-0.078 s (0.07-0.10 of ls -l), as before within the machine's noise.
+// Rows are read in the list's order, which is not the order they lie in memory: each row and
+// its texts would be a cache miss. Asking for the rows ahead and then for their texts lets
+// those misses overlap.
 void PrefetchAhead(const TListView &list, int row)
 {
     const int count = list.count();
     if (row + 16 < count)
-        PrefetchSpan(&list.item(row + 16), sizeof(TListItem));
+        PrefetchSpan(&list.row(row + 16), sizeof(TListRow));
     if (row + 8 < count) {
-        const TListItem &item = list.item(row + 8);
-        PrefetchSpan(item.Caption.constData(), std::size_t(item.Caption.size() + 1) * 2);
-        for (const QString &text : item.SubItems)
-            PrefetchSpan(text.constData(), std::size_t(text.size() + 1) * 2);
+        const TListRow &ahead = list.row(row + 8);
+        PrefetchSpan(ahead.texts, std::size_t(ahead.ownLength()) * sizeof(char16_t) + 1);
     }
 }
 
@@ -82,11 +69,11 @@ int TmxListViewExport::GetMaxTextLength(int column) const
         return 0;
     if (m_longest.isEmpty()) {
         m_longest.fill(0, ListView->columnCount());
-        ListView->forEachItem([this](const TListItem &item) {
-            for (int other = 0; other < m_longest.size(); ++other) {
-                if (const QString *text = Cell(item, other))
-                    m_longest[other] = std::max(m_longest.at(other), TextWidth(*text));
-            }
+        ListView->forEachRow([this](const TListRow &row) {
+            const int texts = std::min(int(m_longest.size()), TListView::textCount(row));
+            for (int other = 0; other < texts; ++other)
+                m_longest[other]
+                    = std::max(m_longest.at(other), TextWidth(ListView->text(row, other)));
         });
     }
     return m_longest.at(column);
@@ -105,14 +92,11 @@ int TmxListViewExport::GetColumnCount() const
 TmxValues TmxListViewExport::GetRowValues() const
 {
     PrefetchAhead(*ListView, CurrentRow);
-    const TListItem &row = ListView->item(CurrentRow);
+    const TListRow &row = ListView->row(CurrentRow);
+    const int texts = std::min(ListView->columnCount(), TListView::textCount(row));
     TmxValues values;
-    for (int column = 0; column < ListView->columnCount(); ++column) {
-        const QString *text = Cell(row, column);
-        if (!text)
-            break;
-        values.append(*text);
-    }
+    for (int column = 0; column < texts; ++column)
+        values.append(ListView->text(row, column));
     return values;
 }
 

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The column of the type name, which the workers leave empty.
+constexpr int TypeColumn = 2;
+
 // The interface waits this long at most for the workers' next rows, between two rounds of
 // waiting events.
 constexpr int WaitMilliseconds = 2;
@@ -57,16 +60,15 @@ public:
     {
     }
 
-    void complete(TScanBatch &batch)
+    void complete(TScanBatch &batch, TListView *list)
     {
-        for (std::size_t i = 0; i < batch.rows.size(); ++i) {
-            TListItem &row = batch.rows[i];
-            const int matched = batch.types[i];
-            const QByteArray &name = batch.names[i];
+        for (int i = 0; i < batch.rows.size(); ++i) {
+            const int matched = batch.types[std::size_t(i)];
+            const QByteArray &name = batch.names[std::size_t(i)];
             const TFileType &type
                 = FileTypes().matchedType(matched, name.constData(), int(name.size()));
-            row.SubItems[1] = type.Name;
-            row.ImageIndex = imageOf(matched, type);
+            list->setSharedText(batch.rows, i, TypeColumn, type.Name);
+            batch.rows.row(i).image = imageOf(matched, type);
         }
     }
 
@@ -123,7 +125,7 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
     while (true) {
         const bool done = job.take(batches, order);
         for (TScanBatch &batch : batches) {
-            rowTypes.complete(batch);
+            rowTypes.complete(batch, list);
             list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
         }
         const bool received = !batches.empty();

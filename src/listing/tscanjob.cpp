@@ -151,7 +151,7 @@ void TScanJob::work()
     while (!m_cancelled && readChunk(chunk)) {
         TScanBatch batch;
         growIfSlow(makeRows(chunk, worker, batch));
-        if (!batch.rows.empty())
+        if (!batch.rows.isEmpty())
             deliver(std::move(batch));
     }
     if (--m_running == 0)
@@ -184,7 +184,7 @@ bool TScanJob::readChunk(Chunk &chunk)
 qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
 {
     const int folder = m_folder.descriptor();
-    std::vector<TListItem> rows;
+    TListRowBlock rows;
     std::vector<int> types;
     std::vector<QByteArray> names;
     qint64 fastest = std::numeric_limits<qint64>::max();
@@ -201,15 +201,16 @@ qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
             continue;
         const int length = int(std::strlen(name));
         const QByteArrayView bytes(name, length);
-        TListItem row;
-        row.Caption = DisplayName(bytes);
-        worker.keys.append(row.Caption, bytes);
+        const QString caption = DisplayName(bytes);
+        worker.keys.append(caption, bytes);
         const int type = m_types.matchingType(name, length);
         types.push_back(type);
         names.push_back(type < 0 ? QByteArray(name, length) : QByteArray());
-        row.SubItems = TSubItems {worker.texts.sizeText(quint64(status.st_size)), QString(),
-            worker.texts.dateText(qint64(status.st_mtim.tv_sec))};
-        rows.push_back(std::move(row));
+        rows.addRow();
+        rows.addText(caption);
+        rows.addText(worker.texts.sizeText(quint64(status.st_size)));
+        rows.addText(QStringView());
+        rows.addText(worker.texts.dateText(qint64(status.st_mtim.tv_sec)));
     }
     batch.rows = std::move(rows);
     batch.types = std::move(types);
@@ -289,11 +290,11 @@ std::vector<int> TScanJob::MergedIndices(const Run &first, const Run &second)
 // workers merge at different levels at once.
 void TScanJob::deliver(TScanBatch batch)
 {
-    Run run(batch.rows.size());
+    Run run(std::size_t(batch.rows.size()));
     {
         const std::lock_guard<std::mutex> merging(m_mergeLock);
         const int base = m_delivered;
-        m_delivered += int(batch.rows.size());
+        m_delivered += batch.rows.size();
         for (std::size_t i = 0; i < run.size(); ++i) {
             const int made = batch.order[i];
             run[i] = RunEntry {batch.keys.keys[std::size_t(made)], base + made};

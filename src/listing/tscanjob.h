@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tlistitem.h"
+#include "tlistrowblock.h"
 #include "tsortkeys.h"
 
 #include <QByteArray>
@@ -18,7 +18,7 @@ class TFolderReader;
 // interface thread owns them and nothing else touches them.
 struct TScanBatch
 {
-    std::vector<TListItem> rows; // as made; their type name and icon are the interface's
+    TListRowBlock rows; // as made, an empty type name; their type name and icon are the interface's
     TSortKeys::Taken keys; // one per row, in the same order
     std::vector<int> order; // the rows' indices in sorted order
     std::vector<int> types; // per row, TFileTypes::matchingType

@@ -193,7 +193,7 @@ void TQuickReportRedure::QuickRepNeedData(TQuickRep *, bool &MoreData)
     if (!MoreData)
         return;
     QRLabelTITRE->Caption = m_status->Caption();
-    const TListItem &row = m_list->item(RowIndex);
+    const TListItem row = m_list->item(RowIndex);
     QRLabelNOM->Caption = row.Caption;
     QRLabelTAILLE->Caption = row.SubItems.value(0);
     QRLabelTYPE->Caption = row.SubItems.value(1);

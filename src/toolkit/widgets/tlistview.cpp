@@ -75,9 +75,14 @@ void TListView::addItem(TListItem item, const QByteArray &fileName)
 }
 
 void TListView::addSortedRows(
-    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
+    TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order)
 {
     m_model->addSortedRows(std::move(rows), std::move(keys), order);
+}
+
+void TListView::setSharedText(TListRowBlock &block, int row, int column, const QString &text)
+{
+    m_model->setSharedText(block, row, column, text);
 }
 
 bool TListView::adoptOrder(std::vector<int> order)
@@ -90,14 +95,29 @@ int TListView::count() const
     return m_model->count();
 }
 
-void TListView::forEachItem(const std::function<void(const TListItem &)> &visit) const
+void TListView::forEachRow(const std::function<void(const TListRow &)> &visit) const
 {
-    m_model->forEachItem(visit);
+    m_model->forEachRow(visit);
 }
 
-const TListItem &TListView::item(int index) const
+TListItem TListView::item(int index) const
 {
     return m_model->item(index);
+}
+
+const TListRow &TListView::row(int index) const
+{
+    return m_model->row(index);
+}
+
+QStringView TListView::text(const TListRow &row, int column) const
+{
+    return m_model->text(row, column);
+}
+
+int TListView::textCount(const TListRow &row)
+{
+    return TListViewModel::textCount(row);
 }
 
 bool TListView::isItemSelected(int index) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tlistitem.h"
+#include "tlistrowblock.h"
 #include "tsortkeys.h"
 
 #include <QTableView>
@@ -40,17 +41,25 @@ public:
     // Adds rows with their collation keys and their order among themselves, made on another
     // thread; while redrawing is suspended they are merged with the others only when a reader
     // asks.
-    void addSortedRows(
-        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    void addSortedRows(TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    // Sets a cell of a block's row, one that holds an empty text, to a text that many rows
+    // show (a type name), which the list then keeps once.
+    void setSharedText(TListRowBlock &block, int row, int column, const QString &text);
     // Takes the order of all the rows, made on another thread from the keys given with them;
     // false when it does not fit the rows (some were cleared meanwhile).
     bool adoptOrder(std::vector<int> order);
     // The number of rows, those added during a suspended redraw included.
     int count() const;
-    // The row at that place in the Caption order.
-    const TListItem &item(int index) const;
+    // A copy of the row at that place in the Caption order.
+    TListItem item(int index) const;
+    // The row at that place in the Caption order, as the list keeps it, and its texts: a pass
+    // over many rows reads them without copies. Good until the rows change.
+    const TListRow &row(int index) const;
+    QStringView text(const TListRow &row, int column) const;
+    // The number of a row's texts, its caption included.
+    static int textCount(const TListRow &row);
     // Visits every row in no particular order, for a pass that needs none.
-    void forEachItem(const std::function<void(const TListItem &)> &visit) const;
+    void forEachRow(const std::function<void(const TListRow &)> &visit) const;
     bool isItemSelected(int index) const;
     void clear();
 

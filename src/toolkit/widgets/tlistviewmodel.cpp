@@ -2,7 +2,6 @@
 
 #include "timagelist.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -72,9 +71,9 @@ void TListViewModel::mergeAllRuns()
 // A new run of the last rows added.
 void TListViewModel::addRun(std::size_t length)
 {
-    const int first = int(m_items.size() - length);
+    const int first = m_rows.count() - int(length);
     m_runStarts.push_back(m_pending.size());
-    for (int row = first; row < int(m_items.size()); ++row)
+    for (int row = first; row < m_rows.count(); ++row)
         m_pending.push_back(row);
     mergeRunsOfLikeLength();
 }
@@ -106,19 +105,18 @@ void TListViewModel::queuePublication()
 void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
 {
     m_keys.append(item.Caption, fileName.isEmpty() ? item.Caption.toUtf8() : fileName);
-    m_items.push_back(std::move(item));
+    m_rows.append(item);
     addRun(1);
 }
 
 void TListViewModel::addSortedRows(
-    std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order)
+    TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order)
 {
-    if (rows.empty())
+    if (rows.isEmpty())
         return;
     m_keys.adopt(std::move(keys));
-    const int first = int(m_items.size());
-    for (TListItem &row : rows)
-        m_items.push_back(std::move(row));
+    const int first = m_rows.count();
+    m_rows.adopt(std::move(rows));
     m_runStarts.push_back(m_pending.size());
     for (int row : order)
         m_pending.push_back(first + row);
@@ -127,7 +125,8 @@ void TListViewModel::addSortedRows(
 
 bool TListViewModel::adoptOrder(std::vector<int> order)
 {
-    if (!m_order.empty() || order.size() != m_items.size() || m_pending.size() != m_items.size())
+    if (!m_order.empty() || order.size() != std::size_t(m_rows.count())
+        || m_pending.size() != std::size_t(m_rows.count()))
         return false;
     m_pending.swap(order);
     m_runStarts.assign(1, 0);
@@ -140,48 +139,27 @@ int TListViewModel::count()
     return int(m_order.size());
 }
 
-const TListItem &TListViewModel::item(int index)
+const TListRow &TListViewModel::row(int index)
 {
     publish();
-    return m_items.at(std::size_t(m_order.at(std::size_t(index))));
+    return m_rows.at(m_order.at(std::size_t(index)));
+}
+
+TListItem TListViewModel::item(int index)
+{
+    publish();
+    return m_rows.item(m_order.at(std::size_t(index)));
 }
 
 void TListViewModel::clear()
 {
     beginResetModel();
-    const bool releasing = !m_released.empty();
-    if (releasing) {
-        for (TListItem &row : m_items)
-            m_released.push_back(std::move(row));
-        std::deque<TListItem>().swap(m_items);
-    } else {
-        m_released.swap(m_items);
-    }
+    m_rows.clear();
     m_keys.clear();
     std::vector<int>().swap(m_order);
     std::vector<int>().swap(m_pending);
     m_runStarts.clear();
     endResetModel();
-    if (!releasing && !m_released.empty())
-        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
-}
-
-// Frees cleared rows for a few milliseconds at most per round of events: a million rows take a
-// tenth of a second to free, or more while other threads allocate.
-void TListViewModel::releaseSome()
-{
-    constexpr qint64 Nanoseconds = 2000000;
-    constexpr std::size_t RowsBetweenLooks = 512;
-    QElapsedTimer spent;
-    spent.start();
-    while (!m_released.empty() && !spent.hasExpired(0) && spent.nsecsElapsed() < Nanoseconds) {
-        for (std::size_t i = 0; i < RowsBetweenLooks && !m_released.empty(); ++i)
-            m_released.pop_front();
-    }
-    if (m_released.empty())
-        std::deque<TListItem>().swap(m_released);
-    else
-        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
 }
 
 void TListViewModel::holdPublication()
@@ -227,7 +205,7 @@ void TListViewModel::reorderPublished(std::size_t oldCount)
     for (const QModelIndex &index : from)
         itemOf.push_back(m_order[std::size_t(index.row())]);
     mergeAdjacent(m_order, 0, oldCount, m_order.size());
-    std::vector<int> rowOfItem(m_items.size());
+    std::vector<int> rowOfItem(std::size_t(m_rows.count()));
     for (std::size_t row = 0; row < m_order.size(); ++row)
         rowOfItem[std::size_t(m_order[row])] = int(row);
     QModelIndexList to;
@@ -252,16 +230,14 @@ QVariant TListViewModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const TListItem &row = m_items[std::size_t(m_order[std::size_t(index.row())])];
+    const TListRow &row = m_rows.at(m_order[std::size_t(index.row())]);
     switch (role) {
     case Qt::DisplayRole:
-        if (index.column() == 0)
-            return row.Caption;
-        return index.column() - 1 < row.SubItems.size() ? row.SubItems.at(index.column() - 1)
-                                                        : QString();
+        return index.column() < TListRow::Cells ? m_rows.text(row, index.column()).toString()
+                                                : QString();
     case Qt::DecorationRole:
         if (index.column() == 0 && m_images)
-            return m_images->icon(row.ImageIndex);
+            return m_images->icon(row.image);
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column(index.column()).Alignment | Qt::AlignVCenter);

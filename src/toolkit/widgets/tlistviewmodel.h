@@ -1,13 +1,13 @@
 #pragma once
 
 #include "tlistitem.h"
+#include "tlistrows.h"
 
 #include "tsortkeys.h"
 
 #include <QAbstractTableModel>
 #include <QVector>
 
-#include <deque>
 #include <vector>
 
 class TImageList;
@@ -42,7 +42,12 @@ public:
     // Adds rows with their keys (one per row, in the same order) and their sorted order (their
     // indices among themselves).
     void addSortedRows(
-        std::vector<TListItem> rows, TSortKeys::Taken keys, const std::vector<int> &order);
+        TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    // Sets a cell of a block's row, one that holds an empty text, to a text many rows show.
+    void setSharedText(TListRowBlock &block, int row, int column, const QString &text)
+    {
+        m_rows.setShared(block, row, column, text);
+    }
     // Takes the order of every row as it stands, made elsewhere from the keys given with the
     // rows (indices in the order the rows were added), where no row is published yet; false
     // when it does not fit the rows, which are then merged here.
@@ -50,16 +55,20 @@ public:
     // The number of rows, those just added included.
     int count();
     // The row at that place in the order.
-    const TListItem &item(int index);
-    // Removes every row; a long list's rows are freed a part at a time in the next rounds of
-    // events, so that clearing it never holds the window up.
+    const TListRow &row(int index);
+    // A copy of the row at that place in the order.
+    TListItem item(int index);
+    // A row's text in a column (the caption in the first); empty where it has none.
+    QStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
+    static int textCount(const TListRow &row) { return TListRows::textCount(row); }
+    // Removes every row.
     void clear();
     // Visits every row in the order the rows were added, which is the order their texts lie
     // in memory: a pass that needs no order (a column's widest text) reads it far faster.
-    template<typename Visit> void forEachItem(Visit visit) const
+    template<typename Visit> void forEachRow(Visit visit) const
     {
-        for (const TListItem &row : m_items)
-            visit(row);
+        for (int index = 0; index < m_rows.count(); ++index)
+            visit(m_rows.at(index));
     }
 
     // While publication is held, added rows reach the view only when a reader asks for them
@@ -84,16 +93,14 @@ private:
     void mergeAllRuns();
     void queuePublication();
     void reorderPublished(std::size_t oldCount);
-    void releaseSome();
 
     QVector<TListColumn> m_columns;
-    std::deque<TListItem> m_items; // in the order they were added; never moved
-    std::vector<int> m_order; // the published rows, as indices into m_items
+    TListRows m_rows; // in the order they were added; never moved
+    std::vector<int> m_order; // the published rows, as indices into m_rows
     std::vector<int> m_pending; // rows not yet published: sorted runs side by side
     std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
     std::vector<int> m_scratch; // the first of two runs being merged
-    TSortKeys m_keys; // by index into m_items
-    std::deque<TListItem> m_released; // rows cleared, freed a part at a time
+    TSortKeys m_keys; // by index into m_rows
     TImageList *m_images = nullptr;
     int m_holds = 0;
     bool m_publishQueued = false;

@@ -1,0 +1,161 @@
+#include "tlistrows.h"
+
+#include <stdexcept>
+
+static_assert(sizeof(TListRow) == 24, "a row's record stays small: a million of them are kept");
+static_assert(alignof(TListRow) >= TListRow::Cells, "a spilled text's key holds its cell");
+
+namespace {
+
+const char16_t *Chars(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.constData());
+}
+
+} // namespace
+
+TListRow &TListRows::newRow()
+{
+    const std::size_t index = std::size_t(m_count);
+    if ((index >> ChunkShift) == m_chunks.size())
+        m_chunks.emplace_back(new TListRow[ChunkRows]);
+    ++m_count;
+    return m_chunks[index >> ChunkShift][index & ChunkMask];
+}
+
+// Copies texts into the last block of texts, or a new one where they do not fit; a block is
+// never grown, so that the rows' pointers into it stay good.
+const char16_t *TListRows::keepTexts(QStringView texts)
+{
+    if (m_texts.empty() || m_texts.back().capacity() - m_texts.back().size() < texts.size()) {
+        m_texts.emplace_back();
+        m_texts.back().reserve(std::max(TextBlockSize, texts.size()));
+    }
+    QString &block = m_texts.back();
+    const qsizetype start = block.size();
+    block.append(texts);
+    return Chars(block) + start;
+}
+
+void TListRows::append(const TListItem &item)
+{
+    std::array<const QString *, TListRow::Cells> texts {&item.Caption};
+    for (int i = 0; i < item.SubItems.size(); ++i)
+        texts[std::size_t(i) + 1] = &item.SubItems.at(i);
+    QString own;
+    std::array<quint16, TListRow::Cells> cells {TListRow::Absent, TListRow::Absent,
+        TListRow::Absent, TListRow::Absent};
+    for (std::size_t cell = 0; cell < texts.size() && texts[cell]; ++cell) {
+        const QString &text = *texts[cell];
+        const bool fits = text.size() <= TListRow::LongestOwnText;
+        cells[cell] = fits ? quint16(text.size()) : TListRow::Spilled;
+        if (fits)
+            own += text;
+    }
+    const char16_t *kept = keepTexts(own);
+    TListRow &row = newRow();
+    row.texts = kept;
+    row.cells = cells;
+    row.image = item.ImageIndex;
+    for (std::size_t cell = 0; cell < texts.size(); ++cell) {
+        if (cells[cell] == TListRow::Spilled)
+            m_spilled.insert(SpillKey(row, int(cell)), *texts[cell]);
+    }
+}
+
+void TListRows::adopt(TListRowBlock block)
+{
+    // The block's texts were made in a growing buffer: only what they take is kept.
+    block.m_texts.squeeze();
+    m_texts.push_back(std::move(block.m_texts));
+    const char16_t *base = Chars(m_texts.back());
+    for (std::size_t i = 0; i < block.m_rows.size(); ++i) {
+        TListRow &row = newRow();
+        row = block.m_rows[i];
+        row.texts = base + block.m_starts[i];
+        if (block.m_spilled.isEmpty())
+            continue;
+        for (int cell = 0; cell < TListRow::Cells; ++cell) {
+            if (row.cells[std::size_t(cell)] == TListRow::Spilled)
+                m_spilled.insert(SpillKey(row, cell),
+                    block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
+        }
+    }
+}
+
+void TListRows::setShared(TListRowBlock &block, int row, int column, const QString &text)
+{
+    quint16 &cell = block.row(row).cells[std::size_t(column)];
+    // Only a cell without text of its own: the row's own texts stay end to end.
+    if (cell != 0)
+        throw std::logic_error("a shared text goes only where the row keeps an empty text");
+    cell = shared(text);
+    if (cell == TListRow::Spilled)
+        block.m_spilled.insert(TListRowBlock::SpillKey(row, column), text);
+}
+
+// The number of a text many rows show; Spilled when no more can be numbered. A text is known
+// by its data, which the list then holds: no other text can come at that address meanwhile.
+quint16 TListRows::shared(const QString &text)
+{
+    const auto known = m_sharedAt.constFind(text.constData());
+    if (known != m_sharedAt.cend())
+        return TListRow::Shared | *known;
+    if (m_shared.size() >= std::size_t(TListRow::MostSharedTexts))
+        return TListRow::Spilled;
+    const quint16 number = quint16(m_shared.size());
+    m_shared.push_back(text);
+    m_sharedAt.insert(text.constData(), number);
+    return TListRow::Shared | number;
+}
+
+QStringView TListRows::text(const TListRow &row, int column) const
+{
+    const quint16 cell = row.cells[std::size_t(column)];
+    if (TListRow::IsOwn(cell)) {
+        qsizetype start = 0;
+        for (int before = 0; before < column; ++before) {
+            if (TListRow::IsOwn(row.cells[std::size_t(before)]))
+                start += row.cells[std::size_t(before)];
+        }
+        return QStringView(row.texts + start, cell);
+    }
+    if (cell == TListRow::Absent)
+        return QStringView();
+    if (cell == TListRow::Spilled) {
+        const auto spilled = m_spilled.constFind(SpillKey(row, column));
+        return spilled == m_spilled.cend() ? QStringView() : QStringView(*spilled);
+    }
+    return m_shared[cell & ~TListRow::Shared];
+}
+
+int TListRows::textCount(const TListRow &row)
+{
+    int count = 0;
+    while (count < TListRow::Cells && row.cells[std::size_t(count)] != TListRow::Absent)
+        ++count;
+    return count;
+}
+
+TListItem TListRows::item(int index) const
+{
+    const TListRow &row = at(index);
+    TListItem item;
+    item.Caption = text(row, 0).toString();
+    QStringList further;
+    for (int column = 1; column < textCount(row); ++column)
+        further.append(text(row, column).toString());
+    item.SubItems = further;
+    item.ImageIndex = row.image;
+    return item;
+}
+
+void TListRows::clear()
+{
+    std::vector<std::unique_ptr<TListRow[]>>().swap(m_chunks);
+    m_count = 0;
+    std::vector<QString>().swap(m_texts);
+    std::vector<QString>().swap(m_shared);
+    m_sharedAt = {};
+    m_spilled = {};
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tlistitem.h"
+#include "tlistrow.h"
+#include "tlistrowblock.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// The rows of a list, in the order they came, kept compact: each a 24-byte record in large
+// chunks that never move, their own texts in the blocks they were made in, and the texts many
+// rows share kept once. A row of a listed file takes about a third of the memory it took as
+// a TListItem of its own QStrings (bench_scan: 112 bytes for the record and a heap block
+// for each text); and reading the rows of a block reads their texts straight through.
+class TListRows
+{
+public:
+    TListRows() = default;
+    Q_DISABLE_COPY(TListRows)
+
+    int count() const { return m_count; }
+    const TListRow &at(int index) const
+    {
+        return m_chunks[std::size_t(index) >> ChunkShift][std::size_t(index) & ChunkMask];
+    }
+
+    // Adds a row, its texts copied.
+    void append(const TListItem &item);
+    // Adds the rows of a block, which gives its texts up to this.
+    void adopt(TListRowBlock block);
+    // Sets a cell of a block's row to a text that many rows show, kept once by this list.
+    void setShared(TListRowBlock &block, int row, int column, const QString &text);
+
+    // A row's text in a column; empty where the row has none.
+    QStringView text(const TListRow &row, int column) const;
+    // The number of texts a row has, its caption included.
+    static int textCount(const TListRow &row);
+    // A copy of a row's texts and image.
+    TListItem item(int index) const;
+
+    void clear();
+
+private:
+    static constexpr std::size_t ChunkShift = 12;
+    static constexpr std::size_t ChunkRows = std::size_t(1) << ChunkShift;
+    static constexpr std::size_t ChunkMask = ChunkRows - 1;
+    // Room for the texts of rows added one by one.
+    static constexpr qsizetype TextBlockSize = 16 * 1024;
+
+    TListRow &newRow();
+    const char16_t *keepTexts(QStringView texts);
+    quint16 shared(const QString &text);
+    static quintptr SpillKey(const TListRow &row, int cell) { return quintptr(&row) | quintptr(cell); }
+
+    std::vector<std::unique_ptr<TListRow[]>> m_chunks;
+    int m_count = 0;
+    std::vector<QString> m_texts; // never changed once a row points into one
+    std::vector<QString> m_shared;
+    QHash<const void *, quint16> m_sharedAt; // by the shared text's data
+    QHash<quintptr, QString> m_spilled; // by SpillKey
+};

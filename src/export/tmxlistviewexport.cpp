@@ -68,13 +68,15 @@ int TmxListViewExport::GetMaxTextLength(int column) const
     if (column >= ListView->columnCount())
         return 0;
     if (m_longest.isEmpty()) {
-        m_longest.fill(0, ListView->columnCount());
-        ListView->forEachRow([this](const TListRow &row) {
-            const int texts = std::min(int(m_longest.size()), TListView::textCount(row));
-            for (int other = 0; other < texts; ++other)
-                m_longest[other]
-                    = std::max(m_longest.at(other), TextWidth(ListView->text(row, other)));
+        std::vector<int> longest(std::size_t(ListView->columnCount()), 0);
+        ListView->forEachRow([this, &longest](const TListRow &row) {
+            const int texts = std::min(int(longest.size()), TListView::textCount(row));
+            for (int other = 0; other < texts; ++other) {
+                int &width = longest[std::size_t(other)];
+                width = std::max(width, TextWidth(ListView->text(row, other)));
+            }
         });
+        m_longest = QVector<int>(longest.cbegin(), longest.cend());
     }
     return m_longest.at(column);
 }

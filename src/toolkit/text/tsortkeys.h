@@ -34,13 +34,15 @@ public:
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 
-    // Makes the key of the next caption, then the name's bytes (no nul among them); keys are
+    // Makes the key of the next caption, then the name's bytes (no nul among them) unless it is
+    // of printable ASCII, whose key alone tells it from every other name; keys are
     // numbered from 0 in the order made.
     void append(const QString &caption, QByteArrayView name);
     // The key of a caption and its name's bytes, nul-terminated each, one after the other.
     const char *key(int index) const { return m_keys[std::size_t(index)]; }
     int count() const { return int(m_keys.size()); }
-    // Hands the keys made since the last take over to another owner; this goes on making keys.
+    // Hands the keys made since the last take over to another owner and forgets them: the keys
+    // made next are numbered from 0 again.
     Taken take();
     // Appends keys taken from another TSortKeys of the same locale.
     void adopt(Taken taken);
@@ -57,8 +59,6 @@ private:
     UCollator *m_collator = nullptr; // none for the C locale: code point order
     std::vector<const char *> m_keys;
     std::vector<std::shared_ptr<char[]>> m_blocks;
-    std::size_t m_firstUntaken = 0; // into m_keys
-    std::size_t m_blocksTaken = 0; // blocks already shared with the last taker
     char *m_next = nullptr; // the free end of the last block
     std::size_t m_free = 0;
 };

@@ -9,9 +9,15 @@ namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
 
-bool IsPrintableAscii(QByteArrayView bytes)
+// A name of printable ASCII characters but "?". Where every character weighs (punctuation and
+// blanks too), no other name collates equal to it but one of a character it lacks, which is
+// not ASCII (an ignorable one, such as a soft hyphen) and so comes after it byte-wise; a
+// control character, shown as "?", weighs as "?" does. Its key needs no bytes after it:
+// bench_scan's names are 15 to 20 bytes, a tenth of what a listed row takes.
+bool IsPlainName(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(bytes.begin(), bytes.end(),
+        [](char c) { return c >= 0x20 && c < 0x7f && c != '?'; });
 }
 
 } // namespace
@@ -32,6 +38,10 @@ TSortKeys::TSortKeys(const QLocale &locale)
         return;
     }
     ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    // Where punctuation and blanks are ignorable ("a-b" collates as "ab"), every key keeps its
+    // name's bytes.
+    m_plainNamesAlone = ucol_getAttribute(m_collator, UCOL_ALTERNATE_HANDLING, &status)
+        == UCOL_NON_IGNORABLE;
 }
 
 TSortKeys::~TSortKeys()
@@ -49,10 +59,7 @@ void TSortKeys::newBlock(std::size_t size)
 
 void TSortKeys::append(const QString &caption, QByteArrayView name)
 {
-    // Two names of printable ASCII characters never collate equal: every one of those
-    // characters weighs at the first level, and case at the third. Their keys need no bytes
-    // after them: bench_scan's names are 15 to 20 bytes, a listed row's tenth.
-    if (IsPrintableAscii(name))
+    if (m_plainNamesAlone && IsPlainName(name))
         name = QByteArrayView();
     const std::size_t nameSize = std::size_t(name.size()) + 1;
     if (!m_collator) {

@@ -34,8 +34,8 @@ public:
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 
-    // Makes the key of the next caption, then the name's bytes (no nul among them) unless it is
-    // of printable ASCII, whose key alone tells it from every other name; keys are
+    // Makes the key of the next caption, then the name's bytes (no nul among them) unless the
+    // key alone orders the name among all others (most ASCII names); keys are
     // numbered from 0 in the order made.
     void append(const QString &caption, QByteArrayView name);
     // The key of a caption and its name's bytes, nul-terminated each, one after the other.
@@ -57,6 +57,7 @@ private:
     void store(std::size_t keySize, QByteArrayView name);
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
+    bool m_plainNamesAlone = true; // a plain name's key alone orders it
     std::vector<const char *> m_keys;
     std::vector<std::shared_ptr<char[]>> m_blocks;
     char *m_next = nullptr; // the free end of the last block

@@ -4,6 +4,7 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,8 +63,6 @@ bool IsPrintableAscii(QStringView text)
     return true;
 }
 
-} // namespace
-
 int TextWidth(QStringView text)
 {
     // Most cells are printable ASCII, one column a unit: bench_export's text of 100,000 rows
@@ -84,4 +83,25 @@ int TextWidth(QStringView text)
             ++width;
     }
     return width;
+}
+
+int TextWidth(QLatin1StringView text)
+{
+    // Latin-1 has no combining mark and no wide character: a column a character, but for
+    // control characters, which the full rule counts.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return IsControl(uchar(c)); }))
+        return int(text.size());
+    return TextWidth(QStringView(QString(text)));
+}
+
+int TextWidth(QUtf8StringView text)
+{
+    return TextWidth(QStringView(text.toString()));
+}
+
+} // namespace
+
+int TextWidth(QAnyStringView text)
+{
+    return text.visit([](auto view) { return TextWidth(view); });
 }

@@ -3,6 +3,7 @@
 #include "tlistrow.h"
 
 #include <QHash>
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -10,7 +11,8 @@
 class TListRows;
 
 // Rows made together, on any thread, for a list to take whole: their own texts end to end in
-// one block, which the list then keeps as it is.
+// one block, which the list then keeps as it is. A row's texts are written in UTF-16 and kept
+// in Latin-1 where they can be.
 class TListRowBlock
 {
 public:
@@ -24,8 +26,8 @@ public:
     // The next text of the last row, as write appends it to the block's texts.
     template<typename Write> void writeText(Write write)
     {
-        const qsizetype start = m_texts.size();
-        write(m_texts);
+        const qsizetype start = m_row.size();
+        write(m_row);
         endText(start);
     }
 
@@ -37,9 +39,11 @@ private:
     friend class TListRows;
 
     void endText(qsizetype start);
+    void endRow();
     static quint32 SpillKey(int row, int cell) { return quint32(row) << 2 | quint32(cell); }
 
-    QString m_texts;
+    QByteArray m_texts; // the rows' own texts, the last row's aside
+    QString m_row; // the last row's own texts
     std::vector<TListRow> m_rows; // their texts not yet placed
     std::vector<quint32> m_starts; // where each row's own texts begin in m_texts
     QHash<quint32, QString> m_spilled; // by SpillKey

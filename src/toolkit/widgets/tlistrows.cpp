@@ -5,15 +5,6 @@
 static_assert(sizeof(TListRow) == 24, "a row's record stays small: a million of them are kept");
 static_assert(alignof(TListRow) >= TListRow::Cells, "a spilled text's key holds its cell");
 
-namespace {
-
-const char16_t *Chars(const QString &text)
-{
-    return reinterpret_cast<const char16_t *>(text.constData());
-}
-
-} // namespace
-
 TListRow &TListRows::newRow()
 {
     const std::size_t index = std::size_t(m_count);
@@ -23,52 +14,23 @@ TListRow &TListRows::newRow()
     return m_chunks[index >> ChunkShift][index & ChunkMask];
 }
 
-// Copies texts into the last block of texts, or a new one where they do not fit; a block is
-// never grown, so that the rows' pointers into it stay good.
-const char16_t *TListRows::keepTexts(QStringView texts)
-{
-    if (m_texts.empty() || m_texts.back().capacity() - m_texts.back().size() < texts.size()) {
-        m_texts.emplace_back();
-        m_texts.back().reserve(std::max(TextBlockSize, texts.size()));
-    }
-    QString &block = m_texts.back();
-    const qsizetype start = block.size();
-    block.append(texts);
-    return Chars(block) + start;
-}
-
 void TListRows::append(const TListItem &item)
 {
-    std::array<const QString *, TListRow::Cells> texts {&item.Caption};
-    for (int i = 0; i < item.SubItems.size(); ++i)
-        texts[std::size_t(i) + 1] = &item.SubItems.at(i);
-    QString own;
-    std::array<quint16, TListRow::Cells> cells {TListRow::Absent, TListRow::Absent,
-        TListRow::Absent, TListRow::Absent};
-    for (std::size_t cell = 0; cell < texts.size() && texts[cell]; ++cell) {
-        const QString &text = *texts[cell];
-        const bool fits = text.size() <= TListRow::LongestOwnText;
-        cells[cell] = fits ? quint16(text.size()) : TListRow::Spilled;
-        if (fits)
-            own += text;
-    }
-    const char16_t *kept = keepTexts(own);
-    TListRow &row = newRow();
-    row.texts = kept;
-    row.cells = cells;
-    row.image = item.ImageIndex;
-    for (std::size_t cell = 0; cell < texts.size(); ++cell) {
-        if (cells[cell] == TListRow::Spilled)
-            m_spilled.insert(SpillKey(row, int(cell)), *texts[cell]);
-    }
+    TListRowBlock block;
+    block.addRow(item.ImageIndex);
+    block.addText(item.Caption);
+    for (const QString &text : item.SubItems)
+        block.addText(text);
+    adopt(std::move(block));
 }
 
 void TListRows::adopt(TListRowBlock block)
 {
+    block.endRow();
     // The block's texts were made in a growing buffer: only what they take is kept.
     block.m_texts.squeeze();
     m_texts.push_back(std::move(block.m_texts));
-    const char16_t *base = Chars(m_texts.back());
+    const char *base = m_texts.back().constData();
     for (std::size_t i = 0; i < block.m_rows.size(); ++i) {
         TListRow &row = newRow();
         row = block.m_rows[i];
@@ -109,7 +71,7 @@ quint16 TListRows::shared(const QString &text)
     return TListRow::Shared | number;
 }
 
-QStringView TListRows::text(const TListRow &row, int column) const
+QAnyStringView TListRows::text(const TListRow &row, int column) const
 {
     const quint16 cell = row.cells[std::size_t(column)];
     if (TListRow::IsOwn(cell)) {
@@ -118,7 +80,9 @@ QStringView TListRows::text(const TListRow &row, int column) const
             if (TListRow::IsOwn(row.cells[std::size_t(before)]))
                 start += row.cells[std::size_t(before)];
         }
-        return QStringView(row.texts + start, cell);
+        if (row.latin1)
+            return QLatin1StringView(row.texts + start, cell);
+        return QStringView(reinterpret_cast<const char16_t *>(row.texts) + start, cell);
     }
     if (cell == TListRow::Absent)
         return QStringView();
@@ -154,7 +118,7 @@ void TListRows::clear()
 {
     std::vector<std::unique_ptr<TListRow[]>>().swap(m_chunks);
     m_count = 0;
-    std::vector<QString>().swap(m_texts);
+    std::vector<QByteArray>().swap(m_texts);
     std::vector<QString>().swap(m_shared);
     m_sharedAt = {};
     m_spilled = {};

@@ -5,6 +5,8 @@
 #include "tlistrowblock.h"
 
 #include <QHash>
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -34,8 +36,8 @@ public:
     // Sets a cell of a block's row to a text that many rows show, kept once by this list.
     void setShared(TListRowBlock &block, int row, int column, const QString &text);
 
-    // A row's text in a column; empty where the row has none.
-    QStringView text(const TListRow &row, int column) const;
+    // A row's text in a column, Latin-1 or UTF-16; empty where the row has none.
+    QAnyStringView text(const TListRow &row, int column) const;
     // The number of texts a row has, its caption included.
     static int textCount(const TListRow &row);
     // A copy of a row's texts and image.
@@ -47,17 +49,13 @@ private:
     static constexpr std::size_t ChunkShift = 12;
     static constexpr std::size_t ChunkRows = std::size_t(1) << ChunkShift;
     static constexpr std::size_t ChunkMask = ChunkRows - 1;
-    // Room for the texts of rows added one by one.
-    static constexpr qsizetype TextBlockSize = 16 * 1024;
-
     TListRow &newRow();
-    const char16_t *keepTexts(QStringView texts);
     quint16 shared(const QString &text);
     static quintptr SpillKey(const TListRow &row, int cell) { return quintptr(&row) | quintptr(cell); }
 
     std::vector<std::unique_ptr<TListRow[]>> m_chunks;
     int m_count = 0;
-    std::vector<QString> m_texts; // never changed once a row points into one
+    std::vector<QByteArray> m_texts; // never changed once a row points into one
     std::vector<QString> m_shared;
     QHash<const void *, quint16> m_sharedAt; // by the shared text's data
     QHash<quintptr, QString> m_spilled; // by SpillKey

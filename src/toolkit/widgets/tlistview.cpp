@@ -110,7 +110,7 @@ const TListRow &TListView::row(int index) const
     return m_model->row(index);
 }
 
-QStringView TListView::text(const TListRow &row, int column) const
+QAnyStringView TListView::text(const TListRow &row, int column) const
 {
     return m_model->text(row, column);
 }

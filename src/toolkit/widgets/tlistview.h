@@ -55,7 +55,7 @@ public:
     // The row at that place in the Caption order, as the list keeps it, and its texts: a pass
     // over many rows reads them without copies. Good until the rows change.
     const TListRow &row(int index) const;
-    QStringView text(const TListRow &row, int column) const;
+    QAnyStringView text(const TListRow &row, int column) const;
     // The number of a row's texts, its caption included.
     static int textCount(const TListRow &row);
     // Visits every row in no particular order, for a pass that needs none.

@@ -59,7 +59,7 @@ public:
     // A copy of the row at that place in the order.
     TListItem item(int index);
     // A row's text in a column (the caption in the first); empty where it has none.
-    QStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
+    QAnyStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
     static int textCount(const TListRow &row) { return TListRows::textCount(row); }
     // Removes every row.
     void clear();

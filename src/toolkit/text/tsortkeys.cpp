@@ -129,6 +129,13 @@ void TSortKeys::clear()
     m_free = 0;
 }
 
+void TSortKeys::releaseInto(std::vector<std::shared_ptr<void>> &parts)
+{
+    parts.push_back(std::make_shared<std::vector<const char *>>(std::move(m_keys)));
+    parts.insert(parts.end(), m_blocks.begin(), m_blocks.end());
+    clear();
+}
+
 int TSortKeys::compare(const char *a, const char *b)
 {
     const int order = std::strcmp(a, b);

@@ -48,6 +48,8 @@ public:
     void adopt(Taken taken);
     // Forgets every key.
     void clear();
+    // Forgets every key, handing what holds them over to parts, to be freed at another time.
+    void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
     // The order of two keys: the locale's, then the name's bytes.
     static int compare(const char *a, const char *b);

@@ -123,3 +123,12 @@ void TListRows::clear()
     m_sharedAt = {};
     m_spilled = {};
 }
+
+void TListRows::releaseInto(std::vector<std::shared_ptr<void>> &parts)
+{
+    for (std::unique_ptr<TListRow[]> &chunk : m_chunks)
+        parts.push_back(std::shared_ptr<TListRow[]>(std::move(chunk)));
+    for (QByteArray &texts : m_texts)
+        parts.push_back(std::make_shared<QByteArray>(std::move(texts)));
+    clear();
+}

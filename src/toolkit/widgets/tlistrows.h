@@ -44,6 +44,8 @@ public:
     TListItem item(int index) const;
 
     void clear();
+    // Forgets every row, handing what holds them over to parts, to be freed at another time.
+    void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
 private:
     static constexpr std::size_t ChunkShift = 12;

@@ -2,6 +2,7 @@
 
 #include "timagelist.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -154,12 +155,31 @@ TListItem TListViewModel::item(int index)
 void TListViewModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_keys.clear();
-    std::vector<int>().swap(m_order);
+    const bool releasing = !m_released.empty();
+    m_rows.releaseInto(m_released);
+    m_keys.releaseInto(m_released);
+    m_released.push_back(std::make_shared<std::vector<int>>(std::move(m_order)));
+    m_order.clear();
     std::vector<int>().swap(m_pending);
     m_runStarts.clear();
     endResetModel();
+    if (!releasing)
+        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
+}
+
+// Frees cleared rows for a few milliseconds at most per round of events: the blocks of a
+// million rows take 16 ms to free, the workers' ones longest (bench_scan).
+void TListViewModel::releaseSome()
+{
+    constexpr qint64 Nanoseconds = 2000000;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_released.empty() && spent.nsecsElapsed() < Nanoseconds)
+        m_released.pop_back();
+    if (m_released.empty())
+        std::vector<std::shared_ptr<void>>().swap(m_released);
+    else
+        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
 }
 
 void TListViewModel::holdPublication()

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QVector>
 
+#include <memory>
 #include <vector>
 
 class TImageList;
@@ -61,7 +62,8 @@ public:
     // A row's text in a column (the caption in the first); empty where it has none.
     QAnyStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
     static int textCount(const TListRow &row) { return TListRows::textCount(row); }
-    // Removes every row.
+    // Removes every row; a long list's rows are freed a part at a time in the next rounds of
+    // events, so that clearing it never holds the window up.
     void clear();
     // Visits every row in the order the rows were added, which is the order their texts lie
     // in memory: a pass that needs no order (a column's widest text) reads it far faster.
@@ -93,6 +95,7 @@ private:
     void mergeAllRuns();
     void queuePublication();
     void reorderPublished(std::size_t oldCount);
+    void releaseSome();
 
     QVector<TListColumn> m_columns;
     TListRows m_rows; // in the order they were added; never moved
@@ -101,6 +104,7 @@ private:
     std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
     std::vector<int> m_scratch; // the first of two runs being merged
     TSortKeys m_keys; // by index into m_rows
+    std::vector<std::shared_ptr<void>> m_released; // rows cleared, freed a part at a time
     TImageList *m_images = nullptr;
     int m_holds = 0;
     bool m_publishQueued = false;

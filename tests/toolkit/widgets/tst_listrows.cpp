@@ -1,0 +1,123 @@
+// A list's rows as it keeps them: every text given back exactly, whatever its characters and
+// length, from rows added one by one and from blocks made elsewhere.
+
+#include "tlistrows.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+QStringList Texts(const TListRows &rows, int index)
+{
+    const TListRow &row = rows.at(index);
+    QStringList texts;
+    for (int column = 0; column < TListRows::textCount(row); ++column)
+        texts.append(rows.text(row, column).toString());
+    return texts;
+}
+
+} // namespace
+
+class TestListRows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textsComeBack_data();
+    void textsComeBack();
+    void sharedTextsShownByEveryRow();
+    void moreTextsThanColumnsRefused();
+    void clearedRowsGone();
+};
+
+void TestListRows::textsComeBack_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("ASCII") << QStringList {"notes.txt", "1 Ko", "Document texte", "15/03/2011"};
+    QTest::newRow("Latin-1") << QStringList {"Été à la mer.jpg", "12 Ko", "Image JPEG", ""};
+    // One character beyond Latin-1 puts the whole row in UTF-16, after a Latin-1 row of an
+    // odd length.
+    QTest::newRow("beyond Latin-1") << QStringList {"\u65e5\u672c.txt", "é", "\u20ac"};
+    QTest::newRow("surrogate pair") << QStringList {"\U0001F600.png"};
+    QTest::newRow("caption alone") << QStringList {"seul"};
+    QTest::newRow("empty texts") << QStringList {"", "", "", ""};
+    QTest::newRow("longer than a cell holds")
+        << QStringList {QString(40000, QLatin1Char('a')), "b", QString(33000, QChar(0x65e5)), "c"};
+}
+
+void TestListRows::textsComeBack()
+{
+    QFETCH(QStringList, texts);
+    TListRows rows;
+    // Each way in, between rows of other kinds, so that a row's place in its block shows.
+    rows.append(TListItem {QStringLiteral("x"), {QStringLiteral("y")}, 3});
+    rows.append(TListItem {texts.first(), texts.mid(1), 7});
+    TListRowBlock block;
+    block.addRow(5);
+    block.addText(QStringLiteral("odd"));
+    block.addRow(9);
+    for (const QString &text : texts)
+        block.writeText([&text](QString &out) { out += text; });
+    rows.adopt(std::move(block));
+
+    QCOMPARE(rows.count(), 4);
+    QCOMPARE(Texts(rows, 1), texts);
+    QCOMPARE(Texts(rows, 3), texts);
+    QCOMPARE(Texts(rows, 2), QStringList {"odd"});
+    QCOMPARE(rows.at(1).image, 7);
+    QCOMPARE(rows.at(3).image, 9);
+    const TListItem copy = rows.item(3);
+    QCOMPARE(QStringList(copy.Caption) + copy.SubItems.toList(), texts);
+    QCOMPARE(copy.ImageIndex, 9);
+}
+
+void TestListRows::sharedTextsShownByEveryRow()
+{
+    TListRows rows;
+    TListRowBlock block;
+    const QString type = QStringLiteral("Document texte");
+    // More distinct texts than a cell can number: the last ones are kept aside, not lost.
+    const int texts = TListRow::MostSharedTexts + 2;
+    for (int i = 0; i < texts; ++i) {
+        block.addRow();
+        block.addText(QStringLiteral("fichier%1").arg(i));
+        block.addText(QStringView());
+        block.addText(QStringLiteral("daté"));
+        rows.setShared(block, i, 1, i % 2 == 0 ? type : QString::number(i));
+    }
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, rows.setShared(block, 0, 2, type));
+    rows.adopt(std::move(block));
+    for (int i = 0; i < texts; ++i) {
+        const QStringList expected {QStringLiteral("fichier%1").arg(i),
+            i % 2 == 0 ? type : QString::number(i), QStringLiteral("daté")};
+        QCOMPARE(Texts(rows, i), expected);
+    }
+}
+
+void TestListRows::moreTextsThanColumnsRefused()
+{
+    TListRowBlock block;
+    block.addRow();
+    for (int i = 0; i < TListRow::Cells; ++i)
+        block.addText(QStringLiteral("t"));
+    QVERIFY_THROWS_EXCEPTION(std::length_error, block.addText(QStringLiteral("de trop")));
+    TListRows rows;
+    rows.adopt(std::move(block));
+    QCOMPARE(Texts(rows, 0), QStringList(TListRow::Cells, QStringLiteral("t")));
+}
+
+void TestListRows::clearedRowsGone()
+{
+    TListRows rows;
+    rows.append(TListItem {QString(40000, QLatin1Char('a')), {}, -1});
+    std::vector<std::shared_ptr<void>> parts;
+    rows.releaseInto(parts);
+    QCOMPARE(rows.count(), 0);
+    QVERIFY(!parts.empty());
+    rows.append(TListItem {QStringLiteral("b"), {}, -1});
+    QCOMPARE(Texts(rows, 0), QStringList {"b"});
+}
+
+QTEST_GUILESS_MAIN(TestListRows)
+#include "tst_listrows.moc"

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -41,6 +42,33 @@ private:
     QStringEncoder m_utf8 {QStringEncoder::Utf8};
     TmxText m_text;
 };
+
+// The UTF-16 units of a text, and their copy: a list's rows come in Latin-1 where they can.
+qsizetype Utf16Size(QAnyStringView text)
+{
+    return text.visit([](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            return view.toString().size();
+        else
+            return view.size();
+    });
+}
+
+QChar *CopyUtf16(QStringView text, QChar *out)
+{
+    return std::copy(text.begin(), text.end(), out);
+}
+
+QChar *CopyUtf16(QLatin1StringView text, QChar *out)
+{
+    return std::transform(
+        text.begin(), text.end(), out, [](char c) { return QChar(char16_t(uchar(c))); });
+}
+
+QChar *CopyUtf16(QUtf8StringView text, QChar *out)
+{
+    return CopyUtf16(QStringView(text.toString()), out);
+}
 
 } // namespace
 
@@ -139,7 +167,7 @@ bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
 {
     struct Cell
     {
-        QStringView text;
+        QAnyStringView text;
         qsizetype blanks;
         bool right;
     };
@@ -150,11 +178,11 @@ bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
             continue;
         if (column >= values.size())
             return false;
-        const QStringView text = values.at(column);
+        const QAnyStringView text = values.at(column);
         const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
         const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
         cells.append({text, blanks, right});
-        size += text.size() + blanks;
+        size += Utf16Size(text) + blanks;
     }
     // The blank goes between columns, so that a first column of empty texts still leaves
     // every line as wide as the dash lines.
@@ -166,7 +194,7 @@ bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
             *out++ = u' ';
         if (cell.right)
             out = std::fill_n(out, cell.blanks, u' ');
-        out = std::copy(cell.text.begin(), cell.text.end(), out);
+        out = cell.text.visit([out](auto text) { return CopyUtf16(text, out); });
         if (!cell.right)
             out = std::fill_n(out, cell.blanks, u' ');
     }

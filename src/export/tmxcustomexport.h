@@ -5,7 +5,7 @@
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
-#include <QStringView>
+#include <QAnyStringView>
 #include <QVarLengthArray>
 #include <QVector>
 
@@ -27,9 +27,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TmxExportOptionSet)
 // Where a column's texts stand in their width.
 enum TmxColumnAlignment { caNone, caLeft, caRight };
 
-// One row's texts, one per column: views on texts the data source keeps, valid while the row
-// is formatted. Taking a row then copies nothing and touches no text's reference count.
-using TmxValues = QVarLengthArray<QStringView, 8>;
+// One row's texts, one per column: views on texts the data source keeps (in Latin-1 or
+// UTF-16), valid while the row is formatted. Taking a row then copies nothing and touches no text's reference count.
+using TmxValues = QVarLengthArray<QAnyStringView, 8>;
 
 // The text of a run in blocks: it grows block by block and is never copied whole, so that
 // building it costs the text itself plus a constant.

@@ -29,26 +29,6 @@ void PrefetchAhead(const TListView &list, int row)
     }
 }
 
-// Appends a text to a UTF-16 buffer, widening it where it is Latin-1, without a new block
-// once the buffer has room for a row.
-void AppendUtf16(QString &out, QLatin1StringView text)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    std::transform(text.begin(), text.end(), out.data() + start,
-        [](char c) { return QChar(char16_t(uchar(c))); });
-}
-
-void AppendUtf16(QString &out, QStringView text)
-{
-    out.append(text);
-}
-
-void AppendUtf16(QString &out, QUtf8StringView text)
-{
-    out.append(text.toString());
-}
-
 } // namespace
 
 TmxListViewExport::TmxListViewExport(QObject *parent)
@@ -116,19 +96,9 @@ TmxValues TmxListViewExport::GetRowValues() const
     PrefetchAhead(*ListView, CurrentRow);
     const TListRow &row = ListView->row(CurrentRow);
     const int texts = std::min(ListView->columnCount(), TListView::textCount(row));
-    // Laid end to end first, so that the views into them stay good.
-    m_rowTexts.resize(0);
-    QVarLengthArray<qsizetype, 8> ends;
-    for (int column = 0; column < texts; ++column) {
-        ListView->text(row, column).visit([this](auto text) { AppendUtf16(m_rowTexts, text); });
-        ends.append(m_rowTexts.size());
-    }
     TmxValues values;
-    qsizetype start = 0;
-    for (qsizetype end : ends) {
-        values.append(QStringView(m_rowTexts).sliced(start, end - start));
-        start = end;
-    }
+    for (int column = 0; column < texts; ++column)
+        values.append(ListView->text(row, column));
     return values;
 }
 

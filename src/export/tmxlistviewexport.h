@@ -34,7 +34,4 @@ private:
     // a run: the rows' texts lie far apart in memory, and each walk costs as much as the
     // formatting of all the lines.
     mutable QVector<int> m_longest;
-    // The texts of the row GetRowValues last gave, in UTF-16 where the list keeps them in
-    // Latin-1.
-    mutable QString m_rowTexts;
 };

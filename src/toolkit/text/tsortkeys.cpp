@@ -90,7 +90,7 @@ void TSortKeys::append(const QString &caption, QByteArrayView name)
 void TSortKeys::store(std::size_t keySize, QByteArrayView name)
 {
     m_keys.push_back(m_next);
-    std::memcpy(m_next + keySize, name.data(), std::size_t(name.size()));
+    std::copy(name.begin(), name.end(), m_next + keySize);
     m_next[keySize + std::size_t(name.size())] = '\0';
     const std::size_t size = keySize + std::size_t(name.size()) + 1;
     m_next += size;

@@ -12,8 +12,11 @@ constexpr int FieldCount = 8; // the numeric fields
 // rather than from the text, since a zone's name may hold blanks.
 QString LongTimePattern(const QLocale &locale)
 {
+    // Made once: making it costs more than all the rest of a TDateForms. Qt compiles it under
+    // a lock, so threads may share it.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
+    format.remove(zone);
     return format.trimmed();
 }
 
@@ -77,19 +80,17 @@ QString MarkerText(QStringView pattern, qsizetype at, qsizetype taken, const QSt
     return text;
 }
 
+// Writes a value of 0 to 9999 (a year of the forms, or a smaller field) on at least width
+// digits.
 QChar *WriteNumber(QChar *to, int value, int width)
 {
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + value % 10);
+    const int count
+        = std::max(width, value >= 100 ? (value >= 1000 ? 4 : 3) : (value >= 10 ? 2 : 1));
+    for (int at = count - 1; at >= 0; --at) {
+        to[at] = QChar(char16_t(u'0' + value % 10));
         value /= 10;
-    } while (value > 0);
-    while (count < width)
-        digits[count++] = '0';
-    while (count > 0)
-        *to++ = QLatin1Char(digits[--count]);
-    return to;
+    }
+    return to + count;
 }
 
 QChar *WriteText(QChar *to, const QString &texts, int at, int length)

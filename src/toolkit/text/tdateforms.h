@@ -24,6 +24,8 @@ public:
     void appendDate(const QDate &date, QString &out) const;
     // Appends the long time form without the time zone, as in 14:22:08 with French settings.
     void appendTime(const QTime &time, QString &out) const;
+    // Whether both forms are written by the steps, rather than by QLocale.
+    bool writesBySteps() const { return m_date.fast && m_time.fast; }
 
 private:
     // What a step writes. A number's value is found among its date's or time's by its field.

@@ -17,7 +17,8 @@ struct Sample
 };
 
 const Sample Samples[] = {
-    {"fr_FR", "HH:mm:ss"}, {"en_US", "h:mm:ss AP"}, // 12-hour clock, upper-case marker
+    {"fr_FR", "HH:mm:ss"}, // the program's own
+    {"en_US", "h:mm:ss AP"}, // 12-hour clock, upper-case marker
     {"de_DE", "HH:mm:ss"}, // two-digit years
     {"en_GB", "HH:mm:ss"}, // lower-case am/pm texts, unused
     {"ja_JP", "H時mm分ss秒"},
@@ -168,7 +169,7 @@ void TestDateForms::knownTexts_data()
                                           << QStringLiteral("11. 3. 5. 오후 1시 5분 9초");
     QTest::newRow("Egyptian digits") << egyptian << QDate(2011, 3, 5) << QTime(13, 5, 9)
                                      << QStringLiteral("٥\u200F/٣\u200F/٢٠١١ ١:٠٥:٠٩ م");
-    // The forms have no era and four-digit years: such dates are not written, nor their time.
+    // The forms have no era and four-digit years: such dates are not written.
     QTest::newRow("year 10000") << french << QDate(10000, 1, 1) << QTime() << "";
     QTest::newRow("1 BC") << french << QDate(-1, 12, 31) << QTime() << "";
     QTest::newRow("no year 0") << french << QDate(0, 1, 1) << QTime() << "";

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The size and date texts of a listing's rows. Files of a folder share most of their sizes, so
-// each distinct size text is formed once and shared by its rows; dates are written afresh.
+// each distinct size text is formed once and shared by its rows. Dates are written afresh by
+// the locale's forms: tables of shared day and time texts took up to a megabyte a worker.
 class TRowTexts
 {
 public:

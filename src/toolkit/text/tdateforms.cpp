@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int FieldCount = 8; // the numeric fields
-
 // Qt's long form ends in the zone ("14:22:08 UTC"); the zone is dropped from the pattern
 // rather than from the text, since a zone's name may hold blanks.
 QString LongTimePattern(const QLocale &locale)
@@ -254,7 +252,7 @@ bool TDateForms::timesMatchLocale() const
 
 void TDateForms::writeDate(int year, int month, int day, QString &out) const
 {
-    int values[FieldCount] = {};
+    int values[NumberFields] = {};
     values[int(Field::Day)] = day;
     values[int(Field::Month)] = month;
     values[int(Field::Year)] = year;
@@ -264,7 +262,7 @@ void TDateForms::writeDate(int year, int month, int day, QString &out) const
 
 void TDateForms::writeTime(int hour, int minute, int second, QString &out) const
 {
-    int values[FieldCount] = {};
+    int values[NumberFields] = {};
     values[int(Field::Hour)] = hour;
     values[int(Field::Hour12)] = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
     values[int(Field::Minute)] = minute;

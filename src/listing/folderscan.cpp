@@ -5,11 +5,9 @@
 #include "tfolderreader.h"
 #include "timagelist.h"
 #include "tlistview.h"
-#include "tlocaleforms.h"
 #include "tscanjob.h"
 
 #include <QCoreApplication>
-#include <QTime>
 
 #include <memory>
 #include <optional>
@@ -172,9 +170,8 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
     if (givenUp())
         return false;
 
-    // What the workers share is made here first: the tables of names, the time pattern.
+    // What the workers share is made here first: the tables of names.
     TFileTypes &types = FileTypes();
-    LongTimeText(QTime(0, 0));
     TScanJob job(reader, types);
     const TLatestJob latest(&job);
     return TakeRows(job, list, givenUp, failures);

@@ -1,16 +1,12 @@
 #include "trowtexts.h"
 
 #include "listingtexts.h"
-#include "tlocaleforms.h"
-
-#include <QStringBuilder>
 
 #include <ctime>
 
 namespace {
 
 constexpr quint64 SharedSizes = 4096; // files below 4 Mo get shared size texts
-constexpr int SecondsPerDay = 24 * 60 * 60;
 
 } // namespace
 
@@ -29,47 +25,44 @@ QString TRowTexts::sizeText(quint64 bytes)
 
 QString TRowTexts::dateText(qint64 secondsSinceEpoch)
 {
-    const std::time_t seconds = std::time_t(secondsSinceEpoch);
-    std::tm local;
-    if (!localtime_r(&seconds, &local))
-        return QString(); // a year beyond what the system's calendar counts
-    // The system counts a year 0 before the year 1, as astronomers do; the calendar of dates
-    // goes from 1 BC to AD 1. A leap second reads as the last ordinary one.
-    const int year = local.tm_year + 1900;
-    return dateText(QDate(year > 0 ? year : year - 1, local.tm_mon + 1, local.tm_mday),
-        QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)));
+    // Rows keep their texts: one copied out of the buffer gets a block of its own length, where
+    // one grown by appending would keep spare room.
+    m_date.resize(0);
+    appendDateText(secondsSinceEpoch, m_date);
+    return QString(m_date.constData(), m_date.size());
 }
 
 QString TRowTexts::dateText(const QDate &date, const QTime &time)
 {
+    m_date.resize(0);
+    appendDateText(date, time, m_date);
+    return QString(m_date.constData(), m_date.size());
+}
+
+void TRowTexts::appendDateText(qint64 secondsSinceEpoch, QString &out) const
+{
+    const std::time_t seconds = std::time_t(secondsSinceEpoch);
+    std::tm local;
+    if (!localtime_r(&seconds, &local))
+        return; // a year beyond what the system's calendar counts
+    // The system counts a year 0 before the year 1, as astronomers do; the calendar of dates
+    // goes from 1 BC to AD 1. A leap second reads as the last ordinary one.
+    const int year = local.tm_year + 1900;
+    appendDateText(QDate(year > 0 ? year : year - 1, local.tm_mon + 1, local.tm_mday),
+        QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)), out);
+}
+
+void TRowTexts::appendDateText(const QDate &date, const QTime &time, QString &out) const
+{
     // A date the locale's form cannot write right stays blank, time of day included. The file
     // date form holds two-second steps.
-    const QString &day = dayText(date);
+    const qsizetype start = out.size();
+    m_dateForms.appendDate(date, out);
     const QTime stepped(time.hour(), time.minute(), time.second() - time.second() % 2);
-    if (day.isEmpty() || stepped == QTime(0, 0))
-        return day;
-    return day % QLatin1Char(' ') % timeText(stepped);
-}
-
-const QString &TRowTexts::dayText(const QDate &date)
-{
-    QString &text = m_days[date.toJulianDay()];
-    if (text.isNull())
-        text = ShortDateText(date);
-    return text;
-}
-
-QStringView TRowTexts::timeText(const QTime &stepped)
-{
-    if (m_timeAt.empty())
-        m_timeAt.resize(SecondsPerDay, 0);
-    quint32 &at = m_timeAt[std::size_t(stepped.msecsSinceStartOfDay() / 1000)];
-    if (at == 0) {
-        const QString text = LongTimeText(stepped);
-        at = quint32(m_times.size()) << 8 | quint32(text.size());
-        m_times += text;
-    }
-    return QStringView(m_times).mid(at >> 8, at & 0xff);
+    if (out.size() == start || stepped == QTime(0, 0))
+        return;
+    out += QLatin1Char(' ');
+    m_dateForms.appendTime(stepped, out);
 }
 
 QString DateText(const QDateTime &lastWrite)

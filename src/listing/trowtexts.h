@@ -1,15 +1,17 @@
 #pragma once
 
+#include "tdateforms.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QTime>
 
 #include <vector>
 
-// The size and date texts of a listing's rows. Files of a folder share most of their sizes,
-// days and times of day, so each distinct text is formed once and shared by its rows.
+// The size and date texts of a listing's rows. Files of a folder share most of their sizes, so
+// each distinct size text is formed once and shared by its rows. Dates are written afresh by
+// the locale's forms: tables of shared day and time texts took up to a megabyte a worker.
 class TRowTexts
 {
 public:
@@ -20,17 +22,15 @@ public:
     // The date text of a local date and time; empty when the locale's short date form cannot
     // write that date.
     QString dateText(const QDate &date, const QTime &time);
+    // Appends the date text of a last-write time in seconds since 1970 (UTC) to out.
+    void appendDateText(qint64 secondsSinceEpoch, QString &out) const;
 
 private:
-    const QString &dayText(const QDate &date);
-    QStringView timeText(const QTime &stepped);
+    void appendDateText(const QDate &date, const QTime &time, QString &out) const;
 
     std::vector<QString> m_smallSizes; // by whole kilobytes, for the common small files
-    QHash<qint64, QString> m_days; // by Julian day
-    // A folder may hold a file at every second of the day: the texts of the times of day met
-    // are kept end to end, each found by its place and length, by second of the day.
-    QString m_times;
-    std::vector<quint32> m_timeAt;
+    TDateForms m_dateForms;
+    QString m_date; // where a date text is written before it gets a block of its own size
 };
 
 // The date column's text: the locale's short date, a blank and its long time without zone, in

@@ -1,0 +1,89 @@
+// The date texts of a listing's rows in other locales, and written at the end of a row's text.
+
+#include "trowtexts.h"
+
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+// Central European time with its summer rule, written out so that no zone file is needed.
+const char *const TimeZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+const QString Before = QStringLiteral("42 Ko\t");
+
+} // namespace
+
+class TestRowTexts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void appendDateText_data();
+    void appendDateText();
+};
+
+void TestRowTexts::initTestCase()
+{
+    qputenv("TZ", TimeZone);
+    tzset();
+}
+
+void TestRowTexts::cleanup()
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
+void TestRowTexts::appendDateText_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDateTime>("lastWrite");
+    QTest::addColumn<QString>("text");
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale american(QLocale::English, QLocale::UnitedStates);
+    const QLocale egyptian(QLocale::Arabic, QLocale::Egypt);
+    const QDate day(2011, 3, 15);
+    QTest::newRow("French, odd second")
+        << french << QDateTime(day, QTime(14, 22, 9)) << "15/03/2011 14:22:08";
+    QTest::newRow("French, midnight") << french << QDateTime(day, QTime(0, 0, 1)) << "15/03/2011";
+    QTest::newRow("French, three-digit year")
+        << french << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << "02/01/0999 03:04:04";
+    QTest::newRow("American, afternoon")
+        << american << QDateTime(day, QTime(14, 22, 9)) << "3/15/11 2:22:08 PM";
+    QTest::newRow("American, midnight shows the date alone")
+        << american << QDateTime(day, QTime(0, 0, 1)) << "3/15/11";
+    QTest::newRow("American, first step after midnight")
+        << american << QDateTime(day, QTime(0, 0, 2)) << "3/15/11 12:00:02 AM";
+    QTest::newRow("American, noon")
+        << american << QDateTime(day, QTime(12, 0)) << "3/15/11 12:00:00 PM";
+    QTest::newRow("Egyptian digits") << egyptian << QDateTime(day, QTime(14, 22, 9))
+                                     << QStringLiteral("١٥\u200F/٣\u200F/٢٠١١ ٢:٢٢:٠٨ م");
+    QTest::newRow("year 10000 is not written")
+        << french << QDateTime(QDate(10000, 1, 1), QTime(12, 0)) << "";
+    QTest::newRow("year 10000, American")
+        << american << QDateTime(QDate(10000, 1, 1), QTime(12, 0)) << "";
+}
+
+void TestRowTexts::appendDateText()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDateTime, lastWrite);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    const qint64 seconds = lastWrite.toSecsSinceEpoch();
+    TRowTexts texts;
+    QCOMPARE(texts.dateText(seconds), text);
+    QCOMPARE(DateText(lastWrite), text);
+    // Written after a row's other texts, then again after itself.
+    QString row = Before;
+    texts.appendDateText(seconds, row);
+    QCOMPARE(row, Before + text);
+    texts.appendDateText(seconds, row);
+    QCOMPARE(row, Before + text + text);
+}
+
+QTEST_APPLESS_MAIN(TestRowTexts)
+#include "tst_rowtexts.moc"

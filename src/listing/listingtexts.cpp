@@ -2,6 +2,10 @@
 
 #include "tdisplayname.h"
 
+#include <charconv>
+#include <iterator>
+#include <limits>
+
 quint64 SizeKilobytes(quint64 bytes)
 {
     quint64 kilobytes = bytes / 1024;
@@ -13,7 +17,19 @@ quint64 SizeKilobytes(quint64 bytes)
 
 QString SizeText(quint64 bytes)
 {
-    return QString::number(SizeKilobytes(bytes)) + QStringLiteral(" Ko");
+    QString text;
+    AppendSizeText(bytes, text);
+    return text;
+}
+
+void AppendSizeText(quint64 bytes, QString &out)
+{
+    // Written in place: a listing writes one for every file, and QString::number makes a text
+    // of its own each time.
+    char digits[std::numeric_limits<quint64>::digits10 + 1];
+    const char *end = std::to_chars(std::begin(digits), std::end(digits), SizeKilobytes(bytes)).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+    out.append(QLatin1StringView(" Ko"));
 }
 
 QString StatusText(const QString &folder, int count)

@@ -8,6 +8,8 @@ quint64 SizeKilobytes(quint64 bytes);
 
 // The size column's text: the whole kilobytes and " Ko" ("12 Ko").
 QString SizeText(quint64 bytes);
+// Appends the size column's text to out.
+void AppendSizeText(quint64 bytes, QString &out);
 
 // The status bar's text after a listing: the folder as names are shown, a blank, the count and
 // " fichier(s)".

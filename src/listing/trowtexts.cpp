@@ -4,25 +4,6 @@
 
 #include <ctime>
 
-namespace {
-
-constexpr quint64 SharedSizes = 4096; // files below 4 Mo get shared size texts
-
-} // namespace
-
-QString TRowTexts::sizeText(quint64 bytes)
-{
-    const quint64 kilobytes = SizeKilobytes(bytes);
-    if (kilobytes >= SharedSizes)
-        return SizeText(bytes);
-    if (m_smallSizes.empty())
-        m_smallSizes.resize(SharedSizes);
-    QString &text = m_smallSizes[std::size_t(kilobytes)];
-    if (text.isNull())
-        text = SizeText(bytes);
-    return text;
-}
-
 QString TRowTexts::dateText(qint64 secondsSinceEpoch)
 {
     // Rows keep their texts: one copied out of the buffer gets a block of its own length, where

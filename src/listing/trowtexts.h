@@ -7,16 +7,12 @@
 #include <QString>
 #include <QTime>
 
-#include <vector>
 
-// The size and date texts of a listing's rows. Files of a folder share most of their sizes, so
-// each distinct size text is formed once and shared by its rows. Dates are written afresh by
-// the locale's forms: tables of shared day and time texts took up to a megabyte a worker.
+// The date texts of a listing's rows, written afresh by the locale's forms: tables of shared
+// day and time texts took up to a megabyte a worker.
 class TRowTexts
 {
 public:
-    // The size text of a file of that many bytes.
-    QString sizeText(quint64 bytes);
     // The date text of a last-write time in seconds since 1970 (UTC), shown in local time.
     QString dateText(qint64 secondsSinceEpoch);
     // The date text of a local date and time; empty when the locale's short date form cannot
@@ -28,7 +24,6 @@ public:
 private:
     void appendDateText(const QDate &date, const QTime &time, QString &out) const;
 
-    std::vector<QString> m_smallSizes; // by whole kilobytes, for the common small files
     TDateForms m_dateForms;
     QString m_date; // where a date text is written before it gets a block of its own size
 };

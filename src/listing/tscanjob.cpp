@@ -1,5 +1,6 @@
 #include "tscanjob.h"
 
+#include "listingtexts.h"
 #include "tdisplayname.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
@@ -208,9 +209,11 @@ qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
         names.push_back(type < 0 ? QByteArray(name, length) : QByteArray());
         rows.addRow();
         rows.addText(caption);
-        rows.addText(worker.texts.sizeText(quint64(status.st_size)));
+        rows.writeText([&status](QString &out) { AppendSizeText(quint64(status.st_size), out); });
         rows.addText(QStringView());
-        rows.addText(worker.texts.dateText(qint64(status.st_mtim.tv_sec)));
+        rows.writeText([&worker, &status](QString &out) {
+            worker.texts.appendDateText(qint64(status.st_mtim.tv_sec), out);
+        });
     }
     batch.rows = std::move(rows);
     batch.types = std::move(types);

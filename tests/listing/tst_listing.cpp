@@ -64,10 +64,10 @@ void TestListing::sizeText()
     QFETCH(quint64, bytes);
     QFETCH(QString, text);
     QCOMPARE(SizeText(bytes), text);
-    // The listing's shared texts read the same, the first time and when met again.
-    TRowTexts texts;
-    QCOMPARE(texts.sizeText(bytes), text);
-    QCOMPARE(texts.sizeText(bytes), text);
+    // As the listing writes it after a row's other texts.
+    QString row = QStringLiteral("nom");
+    AppendSizeText(bytes, row);
+    QCOMPARE(row, QStringLiteral("nom") + text);
 }
 
 void TestListing::dateText_data()

@@ -6,7 +6,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <type_traits>
@@ -15,59 +14,87 @@ namespace {
 
 constexpr qsizetype BlockSize = 256 * 1024;
 
-// The text of a run, growing block by block: each line is encoded straight into the last
-// block, which takes it whole.
+// The text of a run, growing block by block: each line goes whole into the last block.
 class TextBlocks
 {
 public:
-    void append(const QString &line)
+    void append(QByteArrayView line)
     {
-        const qsizetype most = m_utf8.requiredSpace(line.size()) + 2;
-        if (m_text.isEmpty() || m_text.last().size() + most > m_text.last().capacity()) {
+        const qsizetype size = line.size() + 2;
+        if (m_text.isEmpty() || m_text.last().size() + size > m_text.last().capacity()) {
             m_text.append(QByteArray());
-            m_text.last().reserve(qMax(BlockSize, most));
+            m_text.last().reserve(qMax(BlockSize, size));
         }
         QByteArray &block = m_text.last();
-        const qsizetype start = block.size();
-        block.resize(start + most);
-        char *end = m_utf8.appendToBuffer(block.data() + start, line);
-        *end++ = '\r';
-        *end++ = '\n';
-        block.resize(end - block.constData());
+        block.append(line);
+        block.append("\r\n", 2);
     }
 
     TmxText take() { return std::move(m_text); }
 
 private:
-    QStringEncoder m_utf8 {QStringEncoder::Utf8};
     TmxText m_text;
 };
 
-// The UTF-16 units of a text, and their copy: a list's rows come in Latin-1 where they can.
-qsizetype Utf16Size(QAnyStringView text)
+// The most bytes a text takes in UTF-8, and its UTF-8 bytes: a list's rows come in Latin-1
+// where they can, and a line is written straight in UTF-8, the text's own encoding.
+qsizetype MostUtf8Bytes(QAnyStringView text)
 {
     return text.visit([](auto view) {
         if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
-            return view.toString().size();
-        else
             return view.size();
+        else if constexpr (std::is_same_v<decltype(view), QLatin1StringView>)
+            return view.size() * 2;
+        else
+            return view.size() * 3;
     });
 }
 
-QChar *CopyUtf16(QStringView text, QChar *out)
+char *CopyUtf8(QUtf8StringView text, char *out)
 {
-    return std::copy(text.begin(), text.end(), out);
+    return std::copy(text.data(), text.data() + text.size(), out);
 }
 
-QChar *CopyUtf16(QLatin1StringView text, QChar *out)
+char *CopyUtf8(QLatin1StringView text, char *out)
 {
-    return std::transform(
-        text.begin(), text.end(), out, [](char c) { return QChar(char16_t(uchar(c))); });
+    for (const char c : text) {
+        const uchar unit = uchar(c);
+        if (unit < 0x80) {
+            *out++ = c;
+            continue;
+        }
+        *out++ = char(0xc0 | unit >> 6);
+        *out++ = char(0x80 | (unit & 0x3f));
+    }
+    return out;
 }
 
-QChar *CopyUtf16(QUtf8StringView text, QChar *out)
+// A lone surrogate, which no file name decodes to, is written as U+FFFD, as Qt's encoder does.
+char *CopyUtf8(QStringView text, char *out)
 {
-    return CopyUtf16(QStringView(text.toString()), out);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t c = text[at].unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;
+        if (c < 0x800) {
+            *out++ = char(0xc0 | c >> 6);
+        } else if (c < 0x10000) {
+            *out++ = char(0xe0 | c >> 12);
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+        } else {
+            *out++ = char(0xf0 | c >> 18);
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+        }
+        *out++ = char(0x80 | (c & 0x3f));
+    }
+    return out;
 }
 
 } // namespace
@@ -120,7 +147,7 @@ std::optional<TmxText> TmxCustomExport::BuildText()
         m_widths[column] = GetMaxTextLength(column);
 
     TextBlocks text;
-    QString line;
+    QByteArray line;
     if (Options & xoShowHeader) {
         QStringList captions;
         for (int column = 0; column < columns; ++column)
@@ -131,7 +158,7 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     }
     const QString headerLine = GetSeparatorLine(xoHeaderLine);
     if (!headerLine.isEmpty())
-        text.append(headerLine);
+        text.append(headerLine.toUtf8());
     for (; !Eof(); ++CurrentRow) {
         if (!FormatRow(GetRowValues(), line))
             return std::nullopt;
@@ -139,7 +166,7 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     }
     const QString footerLine = GetSeparatorLine(xoFooterLine);
     if (!footerLine.isEmpty())
-        text.append(footerLine);
+        text.append(footerLine.toUtf8());
     return text.take();
 }
 
@@ -163,7 +190,7 @@ TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
     return caNone;
 }
 
-bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
+bool TmxCustomExport::FormatRow(const TmxValues &values, QByteArray &line) const
 {
     struct Cell
     {
@@ -182,22 +209,23 @@ bool TmxCustomExport::FormatRow(const TmxValues &values, QString &line) const
         const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
         const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
         cells.append({text, blanks, right});
-        size += Utf16Size(text) + blanks;
+        size += MostUtf8Bytes(text) + blanks;
     }
     // The blank goes between columns, so that a first column of empty texts still leaves
     // every line as wide as the dash lines.
     size += qMax(0, cells.size() - 1);
     line.resize(size); // keeps the room the previous line took
-    QChar *out = line.data();
+    char *out = line.data();
     for (const Cell &cell : cells) {
         if (&cell != cells.cbegin())
-            *out++ = u' ';
+            *out++ = ' ';
         if (cell.right)
-            out = std::fill_n(out, cell.blanks, u' ');
-        out = cell.text.visit([out](auto text) { return CopyUtf16(text, out); });
+            out = std::fill_n(out, cell.blanks, ' ');
+        out = cell.text.visit([out](auto text) { return CopyUtf8(text, out); });
         if (!cell.right)
-            out = std::fill_n(out, cell.blanks, u' ');
+            out = std::fill_n(out, cell.blanks, ' ');
     }
+    line.resize(out - line.constData());
     return true;
 }
 

@@ -84,9 +84,9 @@ public:
 protected:
     // The run proper; target is the file to write (unused for the clipboard).
     virtual void DoExport(const QString &target);
-    // Writes the output line of one text per column into line, whose room is reused from row
-    // to row; false when a column's text is missing.
-    virtual bool FormatRow(const TmxValues &values, QString &line) const;
+    // Writes the output line of one text per column into line, in UTF-8, whose room is reused
+    // from row to row; false when a column's text is missing.
+    virtual bool FormatRow(const TmxValues &values, QByteArray &line) const;
     // The dash line of an option that is set, else empty.
     virtual QString GetSeparatorLine(TmxExportOptions option) const;
     virtual int GetLineWidth() const;

@@ -146,6 +146,16 @@ void TScanJob::work()
 {
     // The interface thread comes first: it handles the user's events between the batches.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
+    makeAllRows();
+    if (--m_running == 0)
+        finish();
+}
+
+// The worker's own texts and collator are freed here, before the job can end: the interface
+// thread, which joins the workers once the job is done, would otherwise wait for that too
+// (bench_scan: 7-14 ms for a worker's texts of a million files' dates).
+void TScanJob::makeAllRows()
+{
     Worker worker;
     Chunk chunk;
     while (!m_cancelled && readChunk(chunk)) {
@@ -154,8 +164,6 @@ void TScanJob::work()
         if (!batch.rows.empty())
             deliver(std::move(batch));
     }
-    if (--m_running == 0)
-        finish();
 }
 
 bool TScanJob::readChunk(Chunk &chunk)

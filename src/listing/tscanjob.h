@@ -77,6 +77,7 @@ private:
     void addWorkers(int count);
     void growIfSlow(qint64 fastestDetails);
     void work();
+    void makeAllRows();
     bool readChunk(Chunk &chunk);
     qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
     static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);

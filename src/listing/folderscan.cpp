@@ -127,7 +127,7 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
             list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
         }
         const bool received = !batches.empty();
-        batches.clear();
+        job.giveBack(batches);
         if (done) {
             list->adoptOrder(std::move(order));
             if (failures) {

@@ -128,6 +128,24 @@ bool TScanJob::take(std::vector<TScanBatch> &batches, std::vector<int> &order)
     return m_done;
 }
 
+void TScanJob::giveBack(std::vector<TScanBatch> &spent)
+{
+    const std::lock_guard<std::mutex> lock(m_outLock);
+    for (TScanBatch &batch : spent)
+        m_spent.push_back(std::move(batch));
+    spent.clear();
+}
+
+// The batches given back, freed on this worker's thread, outside the lock.
+void TScanJob::freeSpent()
+{
+    std::vector<TScanBatch> spent;
+    {
+        const std::lock_guard<std::mutex> lock(m_outLock);
+        spent.swap(m_spent);
+    }
+}
+
 void TScanJob::wait(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_outLock);
@@ -163,6 +181,7 @@ void TScanJob::makeAllRows()
         growIfSlow(makeRows(chunk, worker, batch));
         if (!batch.rows.empty())
             deliver(std::move(batch));
+        freeSpent();
     }
 }
 

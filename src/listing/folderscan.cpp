@@ -112,6 +112,13 @@ private:
 
 namespace {
 
+// Handles the events waiting; false when the listing was given up meanwhile.
+template<typename GivenUp> bool RoundOfEvents(const GivenUp &givenUp)
+{
+    QCoreApplication::processEvents();
+    return !givenUp();
+}
+
 // Takes the workers' rows into the list between rounds of events until the job is done, then
 // its order; false when the listing was given up meanwhile.
 template<typename GivenUp>
@@ -127,7 +134,7 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
             list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
         }
         const bool received = !batches.empty();
-        batches.clear();
+        job.giveBack(batches);
         if (done) {
             list->adoptOrder(std::move(order));
             if (failures) {
@@ -136,12 +143,23 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
             }
             return true;
         }
-        QCoreApplication::processEvents();
-        if (givenUp())
+        if (!RoundOfEvents(givenUp))
             return false;
         if (!received)
             job.wait(WaitMilliseconds);
     }
+}
+
+// The rows made by a job of workers, taken into the list; the workers are gone when it returns.
+template<typename GivenUp>
+bool ReadRows(
+    TFolderReader &reader, TListView *list, const GivenUp &givenUp, TScanFailures *failures)
+{
+    // What the workers share is made here first: the tables of names.
+    TFileTypes &types = FileTypes();
+    TScanJob job(reader, types);
+    const TLatestJob latest(&job);
+    return TakeRows(job, list, givenUp, failures);
 }
 
 } // namespace
@@ -166,15 +184,17 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
         return true;
     }
     // Events run before the first entry is read, as between any two.
-    QCoreApplication::processEvents();
-    if (givenUp())
+    if (!RoundOfEvents(givenUp))
         return false;
-
-    // What the workers share is made here first: the tables of names.
-    TFileTypes &types = FileTypes();
-    TScanJob job(reader, types);
-    const TLatestJob latest(&job);
-    return TakeRows(job, list, givenUp, failures);
+    if (!ReadRows(reader, list, givenUp, failures))
+        return false;
+    // The end of the job, the rows' arrival in the view and their first paint each come in a
+    // round of events of their own: a million rows' arrival alone takes 6-11 ms (the view's row
+    // header makes a section per row), and all three together held the window for 15-20 ms.
+    if (!RoundOfEvents(givenUp))
+        return false;
+    list->publishRows();
+    return RoundOfEvents(givenUp);
 }
 
 QString ScanFailureText(const QString &folder, const TScanFailures &failures)

@@ -50,6 +50,11 @@ public:
     // the job is done and every batch is handed over; order then holds the order of all the
     // rows, as indices in the order the batches came, and the failures are known.
     bool take(std::vector<TScanBatch> &batches, std::vector<int> &order);
+    // Takes back batches whose rows were moved out, and clears spent: their buffers came from
+    // the workers' allocators and are freed by the workers, since a free on the interface
+    // thread waits for the worker's allocator lock, which a worker at its lower priority may
+    // hold for milliseconds (bench_scan: 1,400 such waits in a listing of a million files).
+    void giveBack(std::vector<TScanBatch> &spent);
     // Waits at most that long for a batch or the end.
     void wait(int milliseconds);
     // Asks the workers to stop at their next entry.
@@ -77,6 +82,8 @@ private:
     void addWorkers(int count);
     void growIfSlow(qint64 fastestDetails);
     void work();
+    void makeAllRows();
+    void freeSpent();
     bool readChunk(Chunk &chunk);
     qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
     static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);
@@ -103,6 +110,7 @@ private:
     std::mutex m_outLock; // over what the interface takes
     std::condition_variable m_ready;
     std::vector<TScanBatch> m_batches;
+    std::vector<TScanBatch> m_spent; // given back, to be freed by a worker
     std::vector<int> m_finalOrder;
     bool m_done = false;
     int m_unreadable = 0;

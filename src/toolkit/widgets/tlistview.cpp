@@ -146,6 +146,11 @@ void TListView::endUpdate()
     }
 }
 
+void TListView::publishRows()
+{
+    m_model->publish();
+}
+
 void TListView::refresh()
 {
     viewport()->repaint();

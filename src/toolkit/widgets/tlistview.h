@@ -67,6 +67,9 @@ public:
     // between reach the view in one block when it resumes.
     void beginUpdate();
     void endUpdate();
+    // Gives the view the rows added so far while its redrawing stays suspended, so that their
+    // arrival and their first paint come in different rounds of events.
+    void publishRows();
     // Repaints the rows as they are.
     void refresh();
 

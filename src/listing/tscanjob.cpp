@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <iterator>
 #include <limits>
 #include <numeric>
 #include <sys/resource.h>
@@ -272,46 +271,32 @@ void TScanJob::countUnreadable(int error)
     ++m_unreadable;
 }
 
-namespace {
-
-bool Before(const TScanJob::RunEntry &a, const TScanJob::RunEntry &b)
+const char *TScanJob::keyOf(int index) const
 {
-    const int order = TSortKeys::compare(a.key, b.key);
-    return order != 0 ? order < 0 : a.index < b.index;
+    return (*m_keyChunks)[std::size_t(index) >> KeyChunkShift][std::size_t(index) & KeyChunkMask];
 }
 
-// Merges two sorted runs into out, each entry as write gives it.
-template<typename Out, typename Write>
-void MergeInto(const TScanJob::Run &first, const TScanJob::Run &second, Out out, Write write)
+void TScanJob::setKey(int index, const char *key)
 {
-    auto a = first.begin();
-    auto b = second.begin();
-    while (a != first.end() && b != second.end())
-        *out++ = write(Before(*b, *a) ? *b++ : *a++);
-    for (; a != first.end(); ++a)
-        *out++ = write(*a);
-    for (; b != second.end(); ++b)
-        *out++ = write(*b);
+    if (!m_keyChunks)
+        m_keyChunks = std::make_unique<std::array<KeyChunk, KeyChunks>>();
+    KeyChunk &chunk = (*m_keyChunks)[std::size_t(index) >> KeyChunkShift];
+    if (!chunk)
+        chunk.reset(new const char *[KeyChunkMask + 1]);
+    chunk[std::size_t(index) & KeyChunkMask] = key;
 }
 
-} // namespace
-
-TScanJob::Run TScanJob::Merged(const Run &first, const Run &second)
+// Runs hold the rows' indices alone, their keys looked up: a million rows' runs take 4 MB
+// where runs of keys and indices took 16 MB, and 32 MB at the last merges (bench_scan).
+TScanJob::Run TScanJob::merged(const Run &first, const Run &second) const
 {
-    Run merged;
-    merged.reserve(first.size() + second.size());
-    MergeInto(first, second, std::back_inserter(merged), [](const RunEntry &e) { return e; });
+    Run merged(first.size() + second.size());
+    std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(),
+        [this](int a, int b) {
+            const int order = TSortKeys::compare(keyOf(a), keyOf(b));
+            return order != 0 ? order < 0 : a < b;
+        });
     return merged;
-}
-
-// The last merge gives the rows' indices alone: a million rows' keys need not be copied once
-// more only to be dropped.
-std::vector<int> TScanJob::MergedIndices(const Run &first, const Run &second)
-{
-    std::vector<int> order;
-    order.reserve(first.size() + second.size());
-    MergeInto(first, second, std::back_inserter(order), [](const RunEntry &e) { return e.index; });
-    return order;
 }
 
 // Hands a batch to the interface and merges its rows into the order. Runs wait at levels, one
@@ -326,8 +311,8 @@ void TScanJob::deliver(TScanBatch batch)
         const int base = m_delivered;
         m_delivered += batch.rows.size();
         for (std::size_t i = 0; i < run.size(); ++i) {
-            const int made = batch.order[i];
-            run[i] = RunEntry {batch.keys.keys[std::size_t(made)], base + made};
+            setKey(base + int(i), batch.keys.keys[i]);
+            run[i] = base + batch.order[i];
         }
         for (const std::shared_ptr<char[]> &block : batch.keys.blocks) {
             if (m_keyBlocks.empty() || m_keyBlocks.back() != block)
@@ -351,7 +336,7 @@ void TScanJob::deliver(TScanBatch batch)
             }
             other.swap(m_levels[level]);
         }
-        run = Merged(other, run);
+        run = merged(other, run);
     }
 }
 
@@ -366,16 +351,15 @@ void TScanJob::finish()
                 runs.push_back(std::move(level));
         }
         m_levels.clear();
-        // The smaller runs first, each merged into the next larger one; the last merge gives
-        // the order.
-        while (!m_cancelled && runs.size() > 2) {
-            runs[1] = Merged(runs[1], runs[0]);
+        // The smaller runs first, each merged into the next larger one.
+        while (!m_cancelled && runs.size() > 1) {
+            runs[1] = merged(runs[1], runs[0]);
             runs.erase(runs.begin());
         }
-        if (!m_cancelled)
-            order
-                = MergedIndices(runs.size() > 1 ? runs[1] : Run(), runs.empty() ? Run() : runs[0]);
+        if (!m_cancelled && !runs.empty())
+            order.swap(runs.front());
         m_keyBlocks.clear();
+        m_keyChunks.reset();
     }
     {
         const std::lock_guard<std::mutex> out(m_outLock);

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -69,16 +71,15 @@ private:
     struct Chunk;
     struct Worker;
 
-public:
-    // A row's place in the order being made: its key and its index.
-    struct RunEntry
-    {
-        const char *key;
-        int index;
-    };
-    using Run = std::vector<RunEntry>; // sorted
+    // Rows delivered, as their indices, in the order of their keys.
+    using Run = std::vector<int>;
+    // The keys of the rows delivered, by index, in chunks that never move: workers merging
+    // runs read them while others add more. A chunk's pages are the system's until written.
+    static constexpr std::size_t KeyChunkShift = 19;
+    static constexpr std::size_t KeyChunkMask = (std::size_t(1) << KeyChunkShift) - 1;
+    static constexpr std::size_t KeyChunks = (std::size_t(1) << 31) >> KeyChunkShift;
+    using KeyChunk = std::unique_ptr<const char *[]>;
 
-private:
     void addWorkers(int count);
     void growIfSlow(qint64 fastestDetails);
     void work();
@@ -88,8 +89,9 @@ private:
     qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
     static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);
     void countUnreadable(int error);
-    static Run Merged(const Run &first, const Run &second);
-    static std::vector<int> MergedIndices(const Run &first, const Run &second);
+    const char *keyOf(int index) const;
+    void setKey(int index, const char *key);
+    Run merged(const Run &first, const Run &second) const;
     void deliver(TScanBatch batch);
     void finish();
     void fail(int error);
@@ -105,6 +107,7 @@ private:
     std::mutex m_mergeLock; // over the order of the rows delivered
     int m_delivered = 0; // rows handed to the interface
     std::vector<std::shared_ptr<char[]>> m_keyBlocks; // kept until the order is made
+    std::unique_ptr<std::array<KeyChunk, KeyChunks>> m_keyChunks;
     std::vector<Run> m_levels; // at most one run waiting per level
 
     std::mutex m_outLock; // over what the interface takes

@@ -85,11 +85,31 @@ int TextWidth(QStringView text)
     return width;
 }
 
+// Whether no byte is a control character, the printable ASCII ones looked at eight at a time.
+bool HasNoControl(QLatin1StringView text)
+{
+    constexpr quint64 High = 0x8080808080808080;
+    qsizetype at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        quint64 bytes;
+        std::memcpy(&bytes, text.data() + at, sizeof bytes);
+        // Below 0x80 each, at least 0x20 each (+0x60 reaches bit 7) and none 0x7F.
+        if ((bytes & High) != 0 || ((bytes + 0x6060606060606060) & High) != High
+            || ((bytes + 0x0101010101010101) & High) != 0)
+            break;
+    }
+    for (; at < text.size(); ++at) {
+        if (IsControl(uchar(text[at].toLatin1())))
+            return false;
+    }
+    return true;
+}
+
 int TextWidth(QLatin1StringView text)
 {
     // Latin-1 has no combining mark and no wide character: a column a character, but for
     // control characters, which the full rule counts.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return IsControl(uchar(c)); }))
+    if (HasNoControl(text))
         return int(text.size());
     return TextWidth(QStringView(QString(text)));
 }

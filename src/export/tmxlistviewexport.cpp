@@ -69,13 +69,15 @@ int TmxListViewExport::GetMaxTextLength(int column) const
         return 0;
     if (m_longest.isEmpty()) {
         std::vector<int> longest(std::size_t(ListView->columnCount()), 0);
-        ListView->forEachRow([this, &longest](const TListRow &row) {
+        const TListView &list = *ListView;
+        for (int index = 0; index < list.addedCount(); ++index) {
+            const TListRow &row = list.addedRow(index);
             const int texts = std::min(int(longest.size()), TListView::textCount(row));
             for (int other = 0; other < texts; ++other) {
                 int &width = longest[std::size_t(other)];
-                width = std::max(width, TextWidth(ListView->text(row, other)));
+                width = std::max(width, TextWidth(list.text(row, other)));
             }
-        });
+        }
         m_longest = QVector<int>(longest.cbegin(), longest.cend());
     }
     return m_longest.at(column);

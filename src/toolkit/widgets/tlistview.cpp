@@ -95,9 +95,14 @@ int TListView::count() const
     return m_model->count();
 }
 
-void TListView::forEachRow(const std::function<void(const TListRow &)> &visit) const
+int TListView::addedCount() const
 {
-    m_model->forEachRow(visit);
+    return m_model->addedCount();
+}
+
+const TListRow &TListView::addedRow(int index) const
+{
+    return m_model->addedRow(index);
 }
 
 TListItem TListView::item(int index) const

@@ -6,7 +6,6 @@
 
 #include <QTableView>
 
-#include <functional>
 #include <vector>
 
 class TImageList;
@@ -58,8 +57,10 @@ public:
     QAnyStringView text(const TListRow &row, int column) const;
     // The number of a row's texts, its caption included.
     static int textCount(const TListRow &row);
-    // Visits every row in no particular order, for a pass that needs none.
-    void forEachRow(const std::function<void(const TListRow &)> &visit) const;
+    // The rows in the order they were added, which is the order their texts lie in memory: a
+    // pass that needs no order (a column's widest text) reads them far faster this way.
+    int addedCount() const;
+    const TListRow &addedRow(int index) const;
     bool isItemSelected(int index) const;
     void clear();
 

@@ -65,13 +65,9 @@ public:
     // Removes every row; a long list's rows are freed a part at a time in the next rounds of
     // events, so that clearing it never holds the window up.
     void clear();
-    // Visits every row in the order the rows were added, which is the order their texts lie
-    // in memory: a pass that needs no order (a column's widest text) reads it far faster.
-    template<typename Visit> void forEachRow(Visit visit) const
-    {
-        for (int index = 0; index < m_rows.count(); ++index)
-            visit(m_rows.at(index));
-    }
+    // The rows in the order they were added, which is the order their texts lie in memory.
+    int addedCount() const { return m_rows.count(); }
+    const TListRow &addedRow(int index) const { return m_rows.at(index); }
 
     // While publication is held, added rows reach the view only when a reader asks for them
     // or the hold ends; otherwise they reach it at the next round of events.

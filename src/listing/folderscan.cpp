@@ -131,7 +131,7 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
         const bool done = job.take(batches, order);
         for (TScanBatch &batch : batches) {
             rowTypes.complete(batch, list);
-            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
+            list->addSortedRows(batch.rows, batch.keys, batch.order);
         }
         const bool received = !batches.empty();
         job.giveBack(batches);

@@ -241,6 +241,7 @@ qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
             worker.texts.appendDateText(qint64(status.st_mtim.tv_sec), out);
         });
     }
+    rows.finish();
     batch.rows = std::move(rows);
     batch.types = std::move(types);
     batch.names = std::move(names);

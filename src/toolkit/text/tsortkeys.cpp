@@ -109,12 +109,12 @@ TSortKeys::Taken TSortKeys::take()
     return taken;
 }
 
-void TSortKeys::adopt(Taken taken)
+void TSortKeys::adopt(const Taken &taken)
 {
     m_keys.insert(m_keys.end(), taken.keys.begin(), taken.keys.end());
-    for (std::shared_ptr<char[]> &block : taken.blocks) {
+    for (const std::shared_ptr<char[]> &block : taken.blocks) {
         if (m_blocks.empty() || m_blocks.back() != block)
-            m_blocks.push_back(std::move(block));
+            m_blocks.push_back(block);
     }
     // New keys of this one's own go into a block of their own.
     m_next = nullptr;

@@ -45,7 +45,7 @@ public:
     // made next are numbered from 0 again.
     Taken take();
     // Appends keys taken from another TSortKeys of the same locale.
-    void adopt(Taken taken);
+    void adopt(const Taken &taken);
     // Forgets every key.
     void clear();
     // Forgets every key, handing what holds them over to parts, to be freed at another time.

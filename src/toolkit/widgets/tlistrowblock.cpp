@@ -32,7 +32,13 @@ void TListRowBlock::endRow()
         m_starts.back() = quint32(m_texts.size());
         m_texts.append(reinterpret_cast<const char *>(m_row.constData()), m_row.size() * 2);
     }
-    m_row.clear();
+    m_row.resize(0); // keeps its room for the next row
+}
+
+void TListRowBlock::finish()
+{
+    endRow();
+    m_texts.squeeze();
 }
 
 void TListRowBlock::endText(qsizetype start)

@@ -31,6 +31,10 @@ public:
         endText(start);
     }
 
+    // Places the last row's texts and gives the texts their exact room, on the thread that made
+    // them, which is the one whose allocator they come from.
+    void finish();
+
     int size() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
     TListRow &row(int index) { return m_rows[std::size_t(index)]; }

@@ -21,14 +21,13 @@ void TListRows::append(const TListItem &item)
     block.addText(item.Caption);
     for (const QString &text : item.SubItems)
         block.addText(text);
-    adopt(std::move(block));
+    block.finish();
+    adopt(block);
 }
 
-void TListRows::adopt(TListRowBlock block)
+void TListRows::adopt(TListRowBlock &block)
 {
     block.endRow();
-    // The block's texts were made in a growing buffer: only what they take is kept.
-    block.m_texts.squeeze();
     m_texts.push_back(std::move(block.m_texts));
     const char *base = m_texts.back().constData();
     for (std::size_t i = 0; i < block.m_rows.size(); ++i) {
@@ -43,6 +42,8 @@ void TListRows::adopt(TListRowBlock block)
                     block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
         }
     }
+    block.m_rows.clear();
+    block.m_starts.clear();
 }
 
 void TListRows::setShared(TListRowBlock &block, int row, int column, const QString &text)

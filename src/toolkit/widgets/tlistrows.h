@@ -31,8 +31,10 @@ public:
 
     // Adds a row, its texts copied.
     void append(const TListItem &item);
-    // Adds the rows of a block, which gives its texts up to this.
-    void adopt(TListRowBlock block);
+    // Adds the rows of a block and takes its texts. The block keeps its other buffers, empty,
+    // to be freed on the thread that made them: freeing them here waits for that thread's
+    // allocator, and a worker thread at a low priority holds it for milliseconds at a time.
+    void adopt(TListRowBlock &block);
     // Sets a cell of a block's row to a text that many rows show, kept once by this list.
     void setShared(TListRowBlock &block, int row, int column, const QString &text);
 

@@ -75,9 +75,9 @@ void TListView::addItem(TListItem item, const QByteArray &fileName)
 }
 
 void TListView::addSortedRows(
-    TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order)
+    TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order)
 {
-    m_model->addSortedRows(std::move(rows), std::move(keys), order);
+    m_model->addSortedRows(rows, keys, order);
 }
 
 void TListView::setSharedText(TListRowBlock &block, int row, int column, const QString &text)

@@ -40,7 +40,9 @@ public:
     // Adds rows with their collation keys and their order among themselves, made on another
     // thread; while redrawing is suspended they are merged with the others only when a reader
     // asks.
-    void addSortedRows(TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order);
+    // The block's texts are taken; it keeps its other buffers, for its maker to free.
+    void addSortedRows(
+        TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order);
     // Sets a cell of a block's row, one that holds an empty text, to a text that many rows
     // show (a type name), which the list then keeps once.
     void setSharedText(TListRowBlock &block, int row, int column, const QString &text);

@@ -111,13 +111,13 @@ void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
 }
 
 void TListViewModel::addSortedRows(
-    TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order)
+    TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order)
 {
     if (rows.isEmpty())
         return;
-    m_keys.adopt(std::move(keys));
+    m_keys.adopt(keys);
     const int first = m_rows.count();
-    m_rows.adopt(std::move(rows));
+    m_rows.adopt(rows);
     m_runStarts.push_back(m_pending.size());
     for (int row : order)
         m_pending.push_back(first + row);

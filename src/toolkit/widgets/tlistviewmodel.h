@@ -43,7 +43,7 @@ public:
     // Adds rows with their keys (one per row, in the same order) and their sorted order (their
     // indices among themselves).
     void addSortedRows(
-        TListRowBlock rows, TSortKeys::Taken keys, const std::vector<int> &order);
+        TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order);
     // Sets a cell of a block's row, one that holds an empty text, to a text many rows show.
     void setSharedText(TListRowBlock &block, int row, int column, const QString &text)
     {

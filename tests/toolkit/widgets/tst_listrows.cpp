@@ -59,7 +59,7 @@ void TestListRows::textsComeBack()
     block.addRow(9);
     for (const QString &text : texts)
         block.writeText([&text](QString &out) { out += text; });
-    rows.adopt(std::move(block));
+    rows.adopt(block);
 
     QCOMPARE(rows.count(), 4);
     QCOMPARE(Texts(rows, 1), texts);
@@ -87,7 +87,7 @@ void TestListRows::sharedTextsShownByEveryRow()
         rows.setShared(block, i, 1, i % 2 == 0 ? type : QString::number(i));
     }
     QVERIFY_THROWS_EXCEPTION(std::logic_error, rows.setShared(block, 0, 2, type));
-    rows.adopt(std::move(block));
+    rows.adopt(block);
     for (int i = 0; i < texts; ++i) {
         const QStringList expected {QStringLiteral("fichier%1").arg(i),
             i % 2 == 0 ? type : QString::number(i), QStringLiteral("daté")};
@@ -103,7 +103,7 @@ void TestListRows::moreTextsThanColumnsRefused()
         block.addText(QStringLiteral("t"));
     QVERIFY_THROWS_EXCEPTION(std::length_error, block.addText(QStringLiteral("de trop")));
     TListRows rows;
-    rows.adopt(std::move(block));
+    rows.adopt(block);
     QCOMPARE(Texts(rows, 0), QStringList(TListRow::Cells, QStringLiteral("t")));
 }
 

@@ -88,6 +88,22 @@ private:
     std::unordered_map<int, int> m_imageOfType;
 };
 
+// A batch's rows and keys in buffers of this thread's own; the batch keeps the workers' buffers,
+// to be given back to them and freed there (see TScanJob::giveBack).
+std::vector<TListItem> MovedRows(std::vector<TListItem> &rows)
+{
+    std::vector<TListItem> moved;
+    moved.reserve(rows.size());
+    for (TListItem &row : rows)
+        moved.push_back(std::move(row));
+    return moved;
+}
+
+TSortKeys::Taken CopiedKeys(const TSortKeys::Taken &keys)
+{
+    return TSortKeys::Taken {keys.keys, keys.blocks};
+}
+
 // The job of the listing under way, known to the next one, which stops it at once.
 class TLatestJob
 {
@@ -131,7 +147,7 @@ bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailu
         const bool done = job.take(batches, order);
         for (TScanBatch &batch : batches) {
             rowTypes.complete(batch);
-            list->addSortedRows(std::move(batch.rows), std::move(batch.keys), batch.order);
+            list->addSortedRows(MovedRows(batch.rows), CopiedKeys(batch.keys), batch.order);
         }
         const bool received = !batches.empty();
         job.giveBack(batches);

@@ -188,12 +188,16 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
         return false;
     if (!ReadRows(reader, list, givenUp, failures))
         return false;
-    // The end of the job, the rows' arrival in the view and their first paint each come in a
-    // round of events of their own: a million rows' arrival alone takes 6-11 ms (the view's row
-    // header makes a section per row), and all three together held the window for 15-20 ms.
+    // The end of the job, the rows' arrival in the view and their first paint each come in
+    // rounds of events of their own: a million rows' arrival alone takes 6-11 ms (the view's
+    // row header makes a section per row), and all three together held the window for 15-20
+    // ms. The rows are still drawn once, together.
     if (!RoundOfEvents(givenUp))
         return false;
-    list->publishRows();
+    while (!list->publishRows()) {
+        if (!RoundOfEvents(givenUp))
+            return false;
+    }
     return RoundOfEvents(givenUp);
 }
 

@@ -151,9 +151,12 @@ void TListView::endUpdate()
     }
 }
 
-void TListView::publishRows()
+bool TListView::publishRows()
 {
-    m_model->publish();
+    // The view's row header makes a section for every row it gets: a million rows at once took
+    // 6-12 ms of a round of events (bench_scan).
+    constexpr int RowsAtOnce = 250000;
+    return m_model->publishSome(RowsAtOnce);
 }
 
 void TListView::refresh()

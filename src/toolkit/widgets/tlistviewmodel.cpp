@@ -2,7 +2,6 @@
 
 #include "timagelist.h"
 
-#include <QElapsedTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -155,31 +154,16 @@ TListItem TListViewModel::item(int index)
 void TListViewModel::clear()
 {
     beginResetModel();
-    const bool releasing = !m_released.empty();
-    m_rows.releaseInto(m_released);
-    m_keys.releaseInto(m_released);
-    m_released.push_back(std::make_shared<std::vector<int>>(std::move(m_order)));
+    std::vector<std::shared_ptr<void>> parts;
+    m_rows.releaseInto(parts);
+    m_keys.releaseInto(parts);
+    parts.push_back(std::make_shared<std::vector<int>>(std::move(m_order)));
     m_order.clear();
+    m_shown = 0;
     std::vector<int>().swap(m_pending);
     m_runStarts.clear();
     endResetModel();
-    if (!releasing)
-        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
-}
-
-// Frees cleared rows for a few milliseconds at most per round of events: the blocks of a
-// million rows take 16 ms to free, the workers' ones longest (bench_scan).
-void TListViewModel::releaseSome()
-{
-    constexpr qint64 Nanoseconds = 2000000;
-    QElapsedTimer spent;
-    spent.start();
-    while (!m_released.empty() && spent.nsecsElapsed() < Nanoseconds)
-        m_released.pop_back();
-    if (m_released.empty())
-        std::vector<std::shared_ptr<void>>().swap(m_released);
-    else
-        QMetaObject::invokeMethod(this, &TListViewModel::releaseSome, Qt::QueuedConnection);
+    m_release.release(std::move(parts));
 }
 
 void TListViewModel::holdPublication()
@@ -193,9 +177,43 @@ void TListViewModel::releasePublication()
         publish();
 }
 
+void TListViewModel::showAll()
+{
+    if (m_shown == m_order.size())
+        return;
+    beginInsertRows(QModelIndex(), int(m_shown), int(m_order.size()) - 1);
+    m_shown = m_order.size();
+    endInsertRows();
+}
+
+bool TListViewModel::publishSome(int most)
+{
+    if (!m_order.empty() && m_shown == m_order.size()) {
+        publish();
+        return true;
+    }
+    if (m_order.empty() && m_runStarts.size() == 1) {
+        m_order.swap(m_pending);
+        m_pending.clear();
+        m_runStarts.clear();
+    }
+    if (!m_pending.empty()) {
+        publish();
+        return true;
+    }
+    const std::size_t shown = std::min(m_order.size(), m_shown + std::size_t(most));
+    if (shown > m_shown) {
+        beginInsertRows(QModelIndex(), int(m_shown), int(shown) - 1);
+        m_shown = shown;
+        endInsertRows();
+    }
+    return m_shown == m_order.size();
+}
+
 void TListViewModel::publish()
 {
     m_publishQueued = false;
+    showAll();
     if (m_pending.empty())
         return;
     mergeAllRuns();
@@ -209,6 +227,7 @@ void TListViewModel::publish()
     else
         m_order.insert(m_order.end(), m_pending.begin(), m_pending.end());
     m_pending.clear();
+    m_shown = m_order.size();
     endInsertRows();
     if (oldCount > 0 && before(m_order[oldCount], m_order[oldCount - 1]))
         reorderPublished(oldCount);
@@ -238,7 +257,7 @@ void TListViewModel::reorderPublished(std::size_t oldCount)
 
 int TListViewModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_order.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 int TListViewModel::columnCount(const QModelIndex &parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tbackgroundrelease.h"
 #include "tlistitem.h"
 #include "tlistrows.h"
 
@@ -62,8 +63,7 @@ public:
     // A row's text in a column (the caption in the first); empty where it has none.
     QAnyStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
     static int textCount(const TListRow &row) { return TListRows::textCount(row); }
-    // Removes every row; a long list's rows are freed a part at a time in the next rounds of
-    // events, so that clearing it never holds the window up.
+    // Removes every row; their blocks are freed on a thread of their own.
     void clear();
     // The rows in the order they were added, which is the order their texts lie in memory.
     int addedCount() const { return m_rows.count(); }
@@ -75,6 +75,10 @@ public:
     void releasePublication();
     // Gives the view every row added so far, in order.
     void publish();
+    // Gives the view at most that many more of the rows added so far, in order, where they
+    // stand in one sorted run and none is published yet (rows whose order was adopted);
+    // otherwise every row. True once the view has them all.
+    bool publishSome(int most);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent) const override;
@@ -91,7 +95,7 @@ private:
     void mergeAllRuns();
     void queuePublication();
     void reorderPublished(std::size_t oldCount);
-    void releaseSome();
+    void showAll();
 
     QVector<TListColumn> m_columns;
     TListRows m_rows; // in the order they were added; never moved
@@ -100,7 +104,8 @@ private:
     std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
     std::vector<int> m_scratch; // the first of two runs being merged
     TSortKeys m_keys; // by index into m_rows
-    std::vector<std::shared_ptr<void>> m_released; // rows cleared, freed a part at a time
+    TBackgroundRelease m_release; // of the rows cleared
+    std::size_t m_shown = 0; // the rows of m_order the view has; all but while publishing some
     TImageList *m_images = nullptr;
     int m_holds = 0;
     bool m_publishQueued = false;

@@ -1,0 +1,39 @@
+#include "tbackgroundrelease.h"
+
+TBackgroundRelease::~TBackgroundRelease()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void TBackgroundRelease::release(std::vector<std::shared_ptr<void>> parts)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_parts.insert(m_parts.end(), std::make_move_iterator(parts.begin()),
+            std::make_move_iterator(parts.end()));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_one();
+}
+
+void TBackgroundRelease::run()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_parts.empty(); });
+        if (m_parts.empty())
+            return;
+        std::vector<std::shared_ptr<void>> parts;
+        parts.swap(m_parts);
+        lock.unlock();
+        parts.clear();
+        lock.lock();
+    }
+}

@@ -8,7 +8,9 @@
 #include "tscanjob.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -120,22 +122,38 @@ template<typename GivenUp> bool RoundOfEvents(const GivenUp &givenUp)
 }
 
 // Takes the workers' rows into the list between rounds of events until the job is done, then
-// its order; false when the listing was given up meanwhile.
+// its order; false when the listing was given up meanwhile. A round takes the batches that
+// fit in a few milliseconds, the others wait for the next: on a million files, the batches
+// finished while the window handled its events took up to 10 ms to take (bench_scan).
 template<typename GivenUp>
 bool TakeRows(TScanJob &job, TListView *list, const GivenUp &givenUp, TScanFailures *failures)
 {
+    constexpr qint64 TakingNanoseconds = 4000000;
     TRowTypes rowTypes(list->smallImages());
-    std::vector<TScanBatch> batches;
+    std::vector<TScanBatch> taken;
+    std::deque<TScanBatch> waiting;
+    std::vector<TScanBatch> spent;
     std::vector<int> order;
+    bool done = false;
     while (true) {
-        const bool done = job.take(batches, order);
-        for (TScanBatch &batch : batches) {
+        // Once done, the job has handed its order over.
+        if (!done)
+            done = job.take(taken, order);
+        const bool received = !taken.empty() || !waiting.empty();
+        for (TScanBatch &batch : taken)
+            waiting.push_back(std::move(batch));
+        taken.clear();
+        QElapsedTimer taking;
+        taking.start();
+        while (!waiting.empty() && taking.nsecsElapsed() < TakingNanoseconds) {
+            TScanBatch &batch = waiting.front();
             rowTypes.complete(batch, list);
             list->addSortedRows(batch.rows, batch.keys, batch.order);
+            spent.push_back(std::move(batch));
+            waiting.pop_front();
         }
-        const bool received = !batches.empty();
-        job.giveBack(batches);
-        if (done) {
+        job.giveBack(spent);
+        if (done && waiting.empty()) {
             list->adoptOrder(std::move(order));
             if (failures) {
                 failures->unreadable = job.unreadable();

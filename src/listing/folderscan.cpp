@@ -20,6 +20,11 @@ namespace {
 // The column of the type name, which the workers leave empty.
 constexpr int TypeColumn = 2;
 
+// The rows given to the view in a round of events at a listing's end: the view's row header
+// makes a section for every row it gets, and a million rows at once took 6-12 ms of a round
+// (bench_scan).
+constexpr int RowsPublishedAtOnce = 250000;
+
 // The interface waits this long at most for the workers' next rows, between two rounds of
 // waiting events.
 constexpr int WaitMilliseconds = 2;
@@ -212,7 +217,7 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
     // ms. The rows are still drawn once, together.
     if (!RoundOfEvents(givenUp))
         return false;
-    while (!list->publishRows()) {
+    while (!list->publishRows(RowsPublishedAtOnce)) {
         if (!RoundOfEvents(givenUp))
             return false;
     }

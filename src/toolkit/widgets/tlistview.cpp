@@ -151,12 +151,9 @@ void TListView::endUpdate()
     }
 }
 
-bool TListView::publishRows()
+bool TListView::publishRows(int most)
 {
-    // The view's row header makes a section for every row it gets: a million rows at once took
-    // 6-12 ms of a round of events (bench_scan).
-    constexpr int RowsAtOnce = 250000;
-    return m_model->publishSome(RowsAtOnce);
+    return m_model->publishSome(most);
 }
 
 void TListView::refresh()

@@ -70,10 +70,10 @@ public:
     // between reach the view in one block when it resumes.
     void beginUpdate();
     void endUpdate();
-    // Gives the view a part of the rows added so far while its redrawing stays suspended, so
-    // that their arrival comes over rounds of events of its own, before their first paint;
-    // true once the view has them all.
-    bool publishRows();
+    // Gives the view at most that many more of the rows added so far while its redrawing stays
+    // suspended, where their order was adopted, so that their arrival comes over rounds of
+    // events of its own before their first paint; true once the view has them all.
+    bool publishRows(int most);
     // Repaints the rows as they are.
     void refresh();
 

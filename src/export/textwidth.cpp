@@ -41,21 +41,30 @@ int ClusterWidth(QStringView text)
     return width;
 }
 
-// Whether every unit is a printable ASCII character, looked at four at a time: most names are.
+// How many units at the start of a text are printable ASCII characters, looked at eight bytes
+// at a time (most names are all such characters); short of the end, the rest of a word of
+// eight bytes is still to look at.
+template<typename Unit> qsizetype PrintableAsciiWords(const Unit *units, qsizetype size)
+{
+    constexpr quint64 Lanes = ~quint64(0) / ((quint64(1) << (8 * sizeof(Unit))) - 1);
+    constexpr quint64 High = Lanes * ((quint64(1) << (8 * sizeof(Unit))) - 0x80);
+    constexpr quint64 Bit7 = Lanes * 0x80;
+    constexpr qsizetype PerWord = qsizetype(sizeof(quint64) / sizeof(Unit));
+    qsizetype at = 0;
+    for (; at + PerWord <= size; at += PerWord) {
+        quint64 word;
+        std::memcpy(&word, units + at, sizeof word);
+        // Below 0x80 each, at least 0x20 each (+0x60 reaches bit 7) and none 0x7F.
+        if ((word & High) != 0 || ((word + Lanes * 0x60) & Bit7) != Bit7
+            || ((word + Lanes) & Bit7) != 0)
+            break;
+    }
+    return at;
+}
+
 bool IsPrintableAscii(QStringView text)
 {
-    constexpr quint64 High = 0xff80ff80ff80ff80;
-    constexpr quint64 Bit7 = 0x0080008000800080;
-    qsizetype at = 0;
-    for (; at + 4 <= text.size(); at += 4) {
-        quint64 units;
-        std::memcpy(&units, text.data() + at, sizeof units);
-        // Below U+0080 each, at least U+0020 each (+0x60 reaches bit 7) and none U+007F.
-        if ((units & High) != 0 || ((units + 0x0060006000600060) & Bit7) != Bit7
-            || ((units + 0x0001000100010001) & Bit7) != 0)
-            return false;
-    }
-    for (; at < text.size(); ++at) {
+    for (qsizetype at = PrintableAsciiWords(text.utf16(), text.size()); at < text.size(); ++at) {
         const char16_t unit = text[at].unicode();
         if (unit < 0x20 || unit >= 0x7f)
             return false;
@@ -85,20 +94,9 @@ int TextWidth(QStringView text)
     return width;
 }
 
-// Whether no byte is a control character, the printable ASCII ones looked at eight at a time.
 bool HasNoControl(QLatin1StringView text)
 {
-    constexpr quint64 High = 0x8080808080808080;
-    qsizetype at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        quint64 bytes;
-        std::memcpy(&bytes, text.data() + at, sizeof bytes);
-        // Below 0x80 each, at least 0x20 each (+0x60 reaches bit 7) and none 0x7F.
-        if ((bytes & High) != 0 || ((bytes + 0x6060606060606060) & High) != High
-            || ((bytes + 0x0101010101010101) & High) != 0)
-            break;
-    }
-    for (; at < text.size(); ++at) {
+    for (qsizetype at = PrintableAsciiWords(text.data(), text.size()); at < text.size(); ++at) {
         if (IsControl(uchar(text[at].toLatin1())))
             return false;
     }

@@ -295,6 +295,7 @@ void TestShellTreeSlow::nodeReloadedWhileReading()
     QCOMPARE(model()->rowCount(folder), SlowLinks + 1);
 }
 
+// The window closed while a folder is read: the thread ends with the tree, touching nothing of it.
 void TestShellTreeSlow::treeDestroyedWhileReading()
 {
     const QModelIndex folder = mountNode(QStringLiteral("lent"));

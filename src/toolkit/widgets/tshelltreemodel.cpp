@@ -310,14 +310,13 @@ void TShellTreeModel::readOn()
 // Called by a reading's thread once it has read: the names it found become nodes here.
 void TShellTreeModel::takeThreadedReadings()
 {
-    const auto threadDone
+    const auto ended
         = [](const std::unique_ptr<Reading> &reading) { return reading->threadDone.load(); };
-    m_stopped.erase(
-        std::remove_if(m_stopped.begin(), m_stopped.end(), threadDone), m_stopped.end());
+    m_stopped.erase(std::remove_if(m_stopped.begin(), m_stopped.end(), ended), m_stopped.end());
     while (true) {
         const auto found = std::find_if(m_readings.begin(), m_readings.end(),
-            [&threadDone](const std::unique_ptr<Reading> &reading) {
-                return reading->threaded() && threadDone(reading);
+            [&ended](const std::unique_ptr<Reading> &reading) {
+                return reading->threaded() && ended(reading);
             });
         if (found == m_readings.end())
             return;

@@ -167,8 +167,10 @@ void TestShellTreeSlow::init()
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::ForwardedChannels);
     m_server->start(SlowFsProgram, {source, m_mount});
-    QTRY_VERIFY(IsMountPoint(m_mount) || m_server->state() == QProcess::NotRunning);
-    if (!IsMountPoint(m_mount))
+    // Without /dev/fuse or the right to mount, the server ends or never mounts.
+    const bool settled = QTest::qWaitFor(
+        [this] { return IsMountPoint(m_mount) || m_server->state() == QProcess::NotRunning; });
+    if (!settled || !IsMountPoint(m_mount))
         QSKIP("FUSE can't be mounted here");
 }
 

@@ -2,6 +2,7 @@
 
 #include "tdisplayname.h"
 #include "tfolderreader.h"
+#include "tslowmetadata.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -14,6 +15,10 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <pthread.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +93,8 @@ QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
 // double click expands the folder it lists).
 constexpr qint64 ReadNanoseconds = 3000000;
 constexpr int EntriesBetweenLooks = 256;
+// As top and a debugger show the thread that reads a folder of a slow file system.
+const char *const ReaderThreadName = "lecture-dossier";
 
 } // namespace
 
@@ -103,28 +110,46 @@ struct TShellTreeModel::Node
     std::vector<std::unique_ptr<Node>> children;
 };
 
-// A folder being read for its subfolders, a part per round of events.
+// A folder being read for its subfolders: a part per round of events, or on a thread of its
+// own where each call may wait for a server.
 struct TShellTreeModel::Reading
 {
     Node *node;
-    TFolderReader folder;
+    const QByteArray path;
+    std::optional<TFolderReader> folder; // opened by whoever reads first
     std::vector<QByteArray> names; // of the subfolders found so far, hidden ones left out
+    std::atomic<bool> cancelled {false};
+    std::atomic<bool> threadDone {false};
+    std::thread thread; // touches only path, folder, names, and the flags above
 
     explicit Reading(Node *n)
         : node(n)
-        , folder(n->folder)
+        , path(n->folder)
     {
     }
+    ~Reading()
+    {
+        cancelled = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    Q_DISABLE_COPY(Reading)
+
+    bool threaded() const { return thread.joinable(); }
 
     // Reads on for that long at most (forever when negative); true once every entry is read.
     bool readFor(qint64 nanoseconds)
     {
+        if (!folder)
+            folder.emplace(path);
         QElapsedTimer spent;
         spent.start();
         int sinceLook = 0;
-        while (const dirent *entry = folder.next()) {
-            if (!TFolderReader::IsHiddenName(entry->d_name) && folder.isFolderEntry(entry))
+        while (const dirent *entry = folder->next()) {
+            if (!TFolderReader::IsHiddenName(entry->d_name) && folder->isFolderEntry(entry))
                 names.emplace_back(entry->d_name);
+            if (cancelled.load(std::memory_order_relaxed))
+                return false;
             if (++sinceLook == EntriesBetweenLooks) {
                 sinceLook = 0;
                 if (nanoseconds >= 0 && spent.nsecsElapsed() > nanoseconds)
@@ -132,6 +157,18 @@ struct TShellTreeModel::Reading
             }
         }
         return true;
+    }
+
+    // Reads wholly on a thread, then has the model take the names on its own thread.
+    void startThread(TShellTreeModel *model)
+    {
+        thread = std::thread([this, model] {
+            readFor(-1);
+            threadDone = true;
+            QMetaObject::invokeMethod(
+                model, &TShellTreeModel::takeThreadedReadings, Qt::QueuedConnection);
+        });
+        pthread_setname_np(thread.native_handle(), ReaderThreadName);
     }
 };
 
@@ -215,8 +252,9 @@ void TShellTreeModel::load(Node *parent, bool wholly)
     insertChildren(parent, std::move(children));
 }
 
-// Reads a folder's subfolders: at once when asked wholly (a path to find), else for a few
-// milliseconds per round of events, the nodes appearing when the folder is read.
+// Reads a folder's subfolders: at once when asked wholly (a path to find), else on a thread
+// where the file system is slow to answer, or for a few milliseconds per round of events; the
+// nodes appear when the folder is read.
 void TShellTreeModel::readFolder(Node *parent, bool wholly)
 {
     auto found = std::find_if(m_readings.begin(), m_readings.end(),
@@ -225,25 +263,67 @@ void TShellTreeModel::readFolder(Node *parent, bool wholly)
         parent->reading = true;
         m_readings.push_back(std::make_unique<Reading>(parent));
         found = m_readings.end() - 1;
+        // One call there can wait longer than a frame: no slice of it may run here.
+        if (!wholly && HasSlowMetadata(parent->folder)) {
+            (*found)->startThread(this);
+            return;
+        }
     }
-    if ((*found)->readFor(wholly ? -1 : ReadNanoseconds)) {
-        std::unique_ptr<Reading> done = std::move(*found);
-        m_readings.erase(found);
-        finishReading(*done);
-    } else if (!m_readOnQueued) {
-        m_readOnQueued = true;
-        QMetaObject::invokeMethod(this, &TShellTreeModel::readOn, Qt::QueuedConnection);
+    Reading &reading = **found;
+    if (reading.threaded()) {
+        if (!wholly)
+            return;
+        reading.thread.join();
+    } else if (!reading.readFor(wholly ? -1 : ReadNanoseconds)) {
+        queueReadOn();
+        return;
     }
+    std::unique_ptr<Reading> done = std::move(*found);
+    m_readings.erase(found);
+    finishReading(*done);
+}
+
+TShellTreeModel::Reading *TShellTreeModel::nextSlicedReading() const
+{
+    const auto found = std::find_if(m_readings.begin(), m_readings.end(),
+        [](const std::unique_ptr<Reading> &reading) { return !reading->threaded(); });
+    return found == m_readings.end() ? nullptr : found->get();
+}
+
+void TShellTreeModel::queueReadOn()
+{
+    if (m_readOnQueued)
+        return;
+    m_readOnQueued = true;
+    QMetaObject::invokeMethod(this, &TShellTreeModel::readOn, Qt::QueuedConnection);
 }
 
 void TShellTreeModel::readOn()
 {
     m_readOnQueued = false;
-    if (!m_readings.empty())
-        readFolder(m_readings.front()->node, false);
-    if (!m_readings.empty() && !m_readOnQueued) {
-        m_readOnQueued = true;
-        QMetaObject::invokeMethod(this, &TShellTreeModel::readOn, Qt::QueuedConnection);
+    if (Reading *sliced = nextSlicedReading())
+        readFolder(sliced->node, false);
+    if (nextSlicedReading())
+        queueReadOn();
+}
+
+// Called by a reading's thread once it has read: the names it found become nodes here.
+void TShellTreeModel::takeThreadedReadings()
+{
+    const auto ended
+        = [](const std::unique_ptr<Reading> &reading) { return reading->threadDone.load(); };
+    m_stopped.erase(std::remove_if(m_stopped.begin(), m_stopped.end(), ended), m_stopped.end());
+    while (true) {
+        const auto found = std::find_if(m_readings.begin(), m_readings.end(),
+            [&ended](const std::unique_ptr<Reading> &reading) {
+                return reading->threaded() && ended(reading);
+            });
+        if (found == m_readings.end())
+            return;
+        std::unique_ptr<Reading> done = std::move(*found);
+        m_readings.erase(found);
+        done->thread.join();
+        finishReading(*done);
     }
 }
 
@@ -284,11 +364,21 @@ void TShellTreeModel::stopReadings(const Node *top)
         }
         return false;
     };
-    for (const auto &reading : m_readings) {
-        if (under(reading))
-            reading->node->reading = false;
+    for (auto &reading : m_readings) {
+        if (!under(reading))
+            continue;
+        reading->node->reading = false;
+        // A thread waiting for a server is not waited for here: it ends at its next answer.
+        if (reading->threaded()) {
+            reading->cancelled = true;
+            m_stopped.push_back(std::move(reading));
+        }
     }
-    m_readings.erase(std::remove_if(m_readings.begin(), m_readings.end(), under), m_readings.end());
+    m_readings.erase(std::remove_if(m_readings.begin(), m_readings.end(),
+                         [&under](const std::unique_ptr<Reading> &reading) {
+                             return !reading || under(reading);
+                         }),
+        m_readings.end());
 }
 
 void TShellTreeModel::reload(const QModelIndex &index)

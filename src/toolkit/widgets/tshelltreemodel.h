@@ -10,7 +10,8 @@
 // the file system and the mounted volumes a user would see; a folder's children are its
 // subfolders (hidden ones left out) in locale order, read from the disk when the folder is
 // first expanded (a few milliseconds per round of events, so that a folder of a million files
-// does not hold the window) and again only on request: nothing watches the disk.
+// does not hold the window; on a thread where the file system answers over a connection) and
+// again only on request: nothing watches the disk.
 class TShellTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -51,7 +52,10 @@ private:
     QModelIndex indexOf(const Node *node) const;
     void load(Node *node, bool wholly);
     void readFolder(Node *node, bool wholly);
+    Reading *nextSlicedReading() const;
+    void queueReadOn();
     void readOn();
+    void takeThreadedReadings();
     void finishReading(Reading &reading);
     void insertChildren(Node *node, std::vector<std::unique_ptr<Node>> children);
     void stopReadings(const Node *top);
@@ -60,5 +64,7 @@ private:
 
     std::unique_ptr<Node> m_top; // holds the root node; never shown
     std::vector<std::unique_ptr<Reading>> m_readings; // the folders being read, oldest first
+    // Readings of forgotten nodes whose thread has yet to see that it was cancelled.
+    std::vector<std::unique_ptr<Reading>> m_stopped;
     bool m_readOnQueued = false;
 };

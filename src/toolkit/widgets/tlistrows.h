@@ -14,9 +14,10 @@
 
 // The rows of a list, in the order they came, kept compact: each a 24-byte record in large
 // chunks that never move, their own texts in the blocks they were made in, and the texts many
-// rows share kept once. A row of a listed file takes about a third of the memory it took as
-// a TListItem of its own QStrings (bench_scan: 112 bytes for the record and a heap block
-// for each text); and reading the rows of a block reads their texts straight through.
+// rows share kept once. A listed file's row takes 66 bytes (bench_scan's "txt" folder: the
+// record and 42 bytes of Latin-1 texts) where a TListItem of its own QStrings took about 250,
+// 112 for the record and a heap block for each text; and reading the rows of a block reads
+// their texts straight through.
 class TListRows
 {
 public:

@@ -117,9 +117,14 @@ void TScanJob::growIfSlow(qint64 fastestDetails)
     addWorkers(SlowWorkers - LocalWorkers());
 }
 
+// The interface never waits for the lock over what it takes: a worker at a low priority may be
+// preempted while it holds it, for milliseconds (bench_scan's slow mount, 32 workers: rounds
+// of 15-50 ms). What is not taken now is taken at the next round.
 bool TScanJob::take(std::vector<TScanBatch> &batches, std::vector<int> &order)
 {
-    const std::lock_guard<std::mutex> lock(m_outLock);
+    const std::unique_lock<std::mutex> lock(m_outLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     for (TScanBatch &batch : m_batches)
         batches.push_back(std::move(batch));
     m_batches.clear();
@@ -130,7 +135,9 @@ bool TScanJob::take(std::vector<TScanBatch> &batches, std::vector<int> &order)
 
 void TScanJob::giveBack(std::vector<TScanBatch> &spent)
 {
-    const std::lock_guard<std::mutex> lock(m_outLock);
+    const std::unique_lock<std::mutex> lock(m_outLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
     for (TScanBatch &batch : spent)
         m_spent.push_back(std::move(batch));
     spent.clear();
@@ -148,9 +155,20 @@ void TScanJob::freeSpent()
 
 void TScanJob::wait(int milliseconds)
 {
-    std::unique_lock<std::mutex> lock(m_outLock);
-    m_ready.wait_for(lock, std::chrono::milliseconds(milliseconds),
-        [this] { return m_done || !m_batches.empty(); });
+    std::unique_lock<std::mutex> lock(m_readyLock);
+    m_ready.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_readySignal; });
+    m_readySignal = false;
+}
+
+// Wakes the interface: under a lock of its own, held only for this, so that its wait never
+// waits for a worker busy with the batches.
+void TScanJob::signalReady()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_readyLock);
+        m_readySignal = true;
+    }
+    m_ready.notify_one();
 }
 
 void TScanJob::fail(int error)
@@ -324,7 +342,7 @@ void TScanJob::deliver(TScanBatch batch)
         const std::lock_guard<std::mutex> out(m_outLock);
         m_batches.push_back(std::move(batch));
     }
-    m_ready.notify_one();
+    signalReady();
     for (std::size_t level = 0; !m_cancelled; ++level) {
         Run other;
         {
@@ -367,5 +385,5 @@ void TScanJob::finish()
         m_finalOrder.swap(order);
         m_done = true;
     }
-    m_ready.notify_one();
+    signalReady();
 }

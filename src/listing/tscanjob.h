@@ -48,14 +48,17 @@ public:
     ~TScanJob();
     Q_DISABLE_COPY(TScanJob)
 
-    // Moves the batches finished since the last call to the end of batches. Answers true once
-    // the job is done and every batch is handed over; order then holds the order of all the
-    // rows, as indices in the order the batches came, and the failures are known.
+    // Moves the batches finished since the last call to the end of batches, unless a worker
+    // holds them at that moment. Answers true once the job is done and every batch is handed
+    // over; order then holds the order of all the rows, as indices in the order the batches
+    // came, and the failures are known.
     bool take(std::vector<TScanBatch> &batches, std::vector<int> &order);
     // Takes back batches whose rows were moved out, and clears spent: their buffers came from
     // the workers' allocators and are freed by the workers, since a free on the interface
     // thread waits for the worker's allocator lock, which a worker at its lower priority may
     // hold for milliseconds (bench_scan: 1,400 such waits in a listing of a million files).
+    // Where a worker holds the batches at that moment, spent is left as it is, for the next
+    // call.
     void giveBack(std::vector<TScanBatch> &spent);
     // Waits at most that long for a batch or the end.
     void wait(int milliseconds);
@@ -93,6 +96,7 @@ private:
     void setKey(int index, const char *key);
     Run merged(const Run &first, const Run &second) const;
     void deliver(TScanBatch batch);
+    void signalReady();
     void finish();
     void fail(int error);
 
@@ -111,7 +115,9 @@ private:
     std::vector<Run> m_levels; // at most one run waiting per level
 
     std::mutex m_outLock; // over what the interface takes
+    std::mutex m_readyLock; // over m_readySignal
     std::condition_variable m_ready;
+    bool m_readySignal = false; // a batch or the end came since the interface last waited
     std::vector<TScanBatch> m_batches;
     std::vector<TScanBatch> m_spent; // given back, to be freed by a worker
     std::vector<int> m_finalOrder;

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <type_traits>
@@ -69,32 +70,11 @@ char *CopyUtf8(QLatin1StringView text, char *out)
     return out;
 }
 
-// A lone surrogate, which no file name decodes to, is written as U+FFFD, as Qt's encoder does.
+// Qt's encoder, stateless: a cell is a whole text, and nothing of it carries to the next.
 char *CopyUtf8(QStringView text, char *out)
 {
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        char32_t c = text[at].unicode();
-        if (c < 0x80) {
-            *out++ = char(c);
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text[at + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[++at].unicode());
-        else if (QChar::isSurrogate(c))
-            c = QChar::ReplacementCharacter;
-        if (c < 0x800) {
-            *out++ = char(0xc0 | c >> 6);
-        } else if (c < 0x10000) {
-            *out++ = char(0xe0 | c >> 12);
-            *out++ = char(0x80 | ((c >> 6) & 0x3f));
-        } else {
-            *out++ = char(0xf0 | c >> 18);
-            *out++ = char(0x80 | ((c >> 12) & 0x3f));
-            *out++ = char(0x80 | ((c >> 6) & 0x3f));
-        }
-        *out++ = char(0x80 | (c & 0x3f));
-    }
-    return out;
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    return utf8.appendToBuffer(out, text);
 }
 
 } // namespace

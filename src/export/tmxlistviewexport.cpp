@@ -25,7 +25,7 @@ void PrefetchAhead(const TListView &list, int row)
         PrefetchSpan(&list.row(row + 16), sizeof(TListRow));
     if (row + 8 < count) {
         const TListRow &ahead = list.row(row + 8);
-        PrefetchSpan(ahead.texts, std::size_t(ahead.ownLength()) * sizeof(char16_t) + 1);
+        PrefetchSpan(ahead.texts, std::size_t(ahead.ownBytes()) + 1);
     }
 }
 

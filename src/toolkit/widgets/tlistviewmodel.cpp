@@ -177,12 +177,13 @@ void TListViewModel::releasePublication()
         publish();
 }
 
-void TListViewModel::showAll()
+// Gives the view the rows of m_order up to that count.
+void TListViewModel::showUpTo(std::size_t count)
 {
-    if (m_shown == m_order.size())
+    if (count <= m_shown)
         return;
-    beginInsertRows(QModelIndex(), int(m_shown), int(m_order.size()) - 1);
-    m_shown = m_order.size();
+    beginInsertRows(QModelIndex(), int(m_shown), int(count) - 1);
+    m_shown = count;
     endInsertRows();
 }
 
@@ -194,26 +195,20 @@ bool TListViewModel::publishSome(int most)
     }
     if (m_order.empty() && m_runStarts.size() == 1) {
         m_order.swap(m_pending);
-        m_pending.clear();
         m_runStarts.clear();
     }
     if (!m_pending.empty()) {
         publish();
         return true;
     }
-    const std::size_t shown = std::min(m_order.size(), m_shown + std::size_t(most));
-    if (shown > m_shown) {
-        beginInsertRows(QModelIndex(), int(m_shown), int(shown) - 1);
-        m_shown = shown;
-        endInsertRows();
-    }
+    showUpTo(std::min(m_order.size(), m_shown + std::size_t(most)));
     return m_shown == m_order.size();
 }
 
 void TListViewModel::publish()
 {
     m_publishQueued = false;
-    showAll();
+    showUpTo(m_order.size());
     if (m_pending.empty())
         return;
     mergeAllRuns();

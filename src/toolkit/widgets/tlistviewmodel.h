@@ -95,7 +95,7 @@ private:
     void mergeAllRuns();
     void queuePublication();
     void reorderPublished(std::size_t oldCount);
-    void showAll();
+    void showUpTo(std::size_t count);
 
     QVector<TListColumn> m_columns;
     TListRows m_rows; // in the order they were added; never moved

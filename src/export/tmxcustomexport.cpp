@@ -122,9 +122,7 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     const int columns = GetColumnCount();
     if (columns == 0)
         return std::nullopt;
-    m_widths.resize(columns);
-    for (int column = 0; column < columns; ++column)
-        m_widths[column] = GetMaxTextLength(column);
+    takeLayout(columns);
 
     TextBlocks text;
     QByteArray line;
@@ -150,6 +148,19 @@ std::optional<TmxText> TmxCustomExport::BuildText()
     return text.take();
 }
 
+void TmxCustomExport::takeLayout(int columns)
+{
+    m_widths.resize(columns);
+    for (int column = 0; column < columns; ++column)
+        m_widths[column] = GetMaxTextLength(column);
+    m_layout.clear();
+    for (int column = 0; column < columns; ++column) {
+        if (IsColumnVisible(column))
+            m_layout.append({column, GetColumnWidth(column),
+                (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight});
+    }
+}
+
 void TmxCustomExport::DoExport(const QString &target)
 {
     // Asked before the text is built: a no costs nothing.
@@ -172,38 +183,28 @@ TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const
 
 bool TmxCustomExport::FormatRow(const TmxValues &values, QByteArray &line) const
 {
-    struct Cell
-    {
-        QAnyStringView text;
-        qsizetype blanks;
-        bool right;
-    };
-    QVarLengthArray<Cell, 8> cells;
-    qsizetype size = 0;
-    for (int column = 0; column < m_widths.size(); ++column) {
-        if (!IsColumnVisible(column))
-            continue;
-        if (column >= values.size())
+    // The room is counted from above (a column's blanks are at most its width), so that each
+    // text is measured once.
+    qsizetype room = qMax(0, m_layout.size() - 1);
+    for (const ColumnLayout &layout : m_layout) {
+        if (layout.column >= values.size())
             return false;
-        const QAnyStringView text = values.at(column);
-        const qsizetype blanks = qMax(0, GetColumnWidth(column) - TextWidth(text));
-        const bool right = (Options & xoUseAlignments) && GetColumnAlignment(column) == caRight;
-        cells.append({text, blanks, right});
-        size += MostUtf8Bytes(text) + blanks;
+        room += MostUtf8Bytes(values.at(layout.column)) + layout.width;
     }
-    // The blank goes between columns, so that a first column of empty texts still leaves
-    // every line as wide as the dash lines.
-    size += qMax(0, cells.size() - 1);
-    line.resize(size); // keeps the room the previous line took
+    line.resize(room); // keeps the room the previous line took
     char *out = line.data();
-    for (const Cell &cell : cells) {
-        if (&cell != cells.cbegin())
+    for (const ColumnLayout &layout : m_layout) {
+        // The blank goes between columns, so that a first column of empty texts still leaves
+        // every line as wide as the dash lines.
+        if (&layout != &m_layout.front())
             *out++ = ' ';
-        if (cell.right)
-            out = std::fill_n(out, cell.blanks, ' ');
-        out = cell.text.visit([out](auto text) { return CopyUtf8(text, out); });
-        if (!cell.right)
-            out = std::fill_n(out, cell.blanks, ' ');
+        const QAnyStringView text = values.at(layout.column);
+        const qsizetype blanks = qMax(0, layout.width - TextWidth(text));
+        if (layout.right)
+            out = std::fill_n(out, blanks, ' ');
+        out = text.visit([out](auto view) { return CopyUtf8(view, out); });
+        if (!layout.right)
+            out = std::fill_n(out, blanks, ' ');
     }
     line.resize(out - line.constData());
     return true;
@@ -217,10 +218,8 @@ QString TmxCustomExport::GetSeparatorLine(TmxExportOptions option) const
 int TmxCustomExport::GetLineWidth() const
 {
     int width = -1;
-    for (int column = 0; column < m_widths.size(); ++column) {
-        if (IsColumnVisible(column))
-            width += GetColumnWidth(column) + 1;
-    }
+    for (const ColumnLayout &layout : m_layout)
+        width += layout.width + 1;
     return qMax(0, width);
 }
 

@@ -93,6 +93,17 @@ protected:
     virtual int GetColumnWidth(int column) const;
 
 private:
-    // The widths of a run, taken once: the list cannot change while a run goes on.
+    // A visible column as a run lays it out.
+    struct ColumnLayout
+    {
+        int column;
+        int width;
+        bool right;
+    };
+    void takeLayout(int columns);
+
+    // The widths and the layout of a run, taken once: the list cannot change while a run goes
+    // on, and asking for them at every cell cost a tenth of bench_export's text.
     QVector<int> m_widths;
+    QVector<ColumnLayout> m_layout;
 };

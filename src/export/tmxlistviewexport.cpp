@@ -1,6 +1,5 @@
 #include "tmxlistviewexport.h"
 
-#include "textwidth.h"
 #include "tlistview.h"
 
 #include <algorithm>
@@ -39,8 +38,6 @@ TmxListViewExport::TmxListViewExport(QObject *parent)
 void TmxListViewExport::First()
 {
     CurrentRow = 0;
-    // A run starts: the rows may have changed since the last one.
-    m_longest.clear();
 }
 
 bool TmxListViewExport::HasSource() const
@@ -65,22 +62,7 @@ bool TmxListViewExport::IsRowSelected(int row) const
 
 int TmxListViewExport::GetMaxTextLength(int column) const
 {
-    if (column >= ListView->columnCount())
-        return 0;
-    if (m_longest.isEmpty()) {
-        std::vector<int> longest(std::size_t(ListView->columnCount()), 0);
-        const TListView &list = *ListView;
-        for (int index = 0; index < list.addedCount(); ++index) {
-            const TListRow &row = list.addedRow(index);
-            const int texts = std::min(int(longest.size()), TListView::textCount(row));
-            for (int other = 0; other < texts; ++other) {
-                int &width = longest[std::size_t(other)];
-                width = std::max(width, TextWidth(list.text(row, other)));
-            }
-        }
-        m_longest = QVector<int>(longest.cbegin(), longest.cend());
-    }
-    return m_longest.at(column);
+    return column < ListView->columnCount() ? ListView->widestText(column) : 0;
 }
 
 QString TmxListViewExport::GetColumnCaption(int column) const

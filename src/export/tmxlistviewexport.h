@@ -3,7 +3,7 @@
 #include "tmxcustomexport.h"
 
 #include <QPointer>
-#include <QVector>
+
 
 class TListView;
 
@@ -28,10 +28,4 @@ public:
     int GetColumnCount() const override;
     TmxValues GetRowValues() const override;
     int GetRowCount() override;
-
-private:
-    // Every column's longest text, taken in one walk over the rows at the first question of
-    // a run: the rows' texts lie far apart in memory, and each walk costs as much as the
-    // formatting of all the lines.
-    mutable QVector<int> m_longest;
 };

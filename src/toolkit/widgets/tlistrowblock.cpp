@@ -1,5 +1,7 @@
 #include "tlistrowblock.h"
 
+#include "textwidth.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -51,6 +53,10 @@ void TListRowBlock::endText(qsizetype start)
         throw std::length_error("a row holds at most three texts beside its caption");
     }
     const qsizetype length = m_row.size() - start;
+    // Measured here, on the thread that made the row: a pass over every row for the widest
+    // text took a fifth of bench_export's text of 100,000 rows on the interface thread.
+    int &widest = m_widest[std::size_t(next - row.cells.begin())];
+    widest = std::max(widest, TextWidth(QStringView(m_row).sliced(start)));
     if (length <= TListRow::LongestOwnText) {
         *next = quint16(length);
         return;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 class TListRows;
@@ -51,4 +52,5 @@ private:
     std::vector<TListRow> m_rows; // their texts not yet placed
     std::vector<quint32> m_starts; // where each row's own texts begin in m_texts
     QHash<quint32, QString> m_spilled; // by SpillKey
+    std::array<int, TListRow::Cells> m_widest {}; // each cell's widest text, by TextWidth
 };

@@ -1,5 +1,9 @@
 #include "tlistrows.h"
 
+#include "textwidth.h"
+
+#include <algorithm>
+
 #include <stdexcept>
 
 static_assert(sizeof(TListRow) == 24, "a row's record stays small: a million of them are kept");
@@ -42,8 +46,11 @@ void TListRows::adopt(TListRowBlock &block)
                     block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
         }
     }
+    for (std::size_t cell = 0; cell < m_widest.size(); ++cell)
+        m_widest[cell] = std::max(m_widest[cell], block.m_widest[cell]);
     block.m_rows.clear();
     block.m_starts.clear();
+    block.m_widest = {};
 }
 
 void TListRows::setShared(TListRowBlock &block, int row, int column, const QString &text)
@@ -53,8 +60,13 @@ void TListRows::setShared(TListRowBlock &block, int row, int column, const QStri
     if (cell != 0)
         throw std::logic_error("a shared text goes only where the row keeps an empty text");
     cell = shared(text);
-    if (cell == TListRow::Spilled)
+    int &widest = block.m_widest[std::size_t(column)];
+    if (cell == TListRow::Spilled) {
         block.m_spilled.insert(TListRowBlock::SpillKey(row, column), text);
+        widest = std::max(widest, TextWidth(text));
+    } else {
+        widest = std::max(widest, m_sharedWidths[cell & ~TListRow::Shared]);
+    }
 }
 
 // The number of a text many rows show; Spilled when no more can be numbered. A text is known
@@ -68,6 +80,7 @@ quint16 TListRows::shared(const QString &text)
         return TListRow::Spilled;
     const quint16 number = quint16(m_shared.size());
     m_shared.push_back(text);
+    m_sharedWidths.push_back(TextWidth(text));
     m_sharedAt.insert(text.constData(), number);
     return TListRow::Shared | number;
 }
@@ -92,6 +105,11 @@ QAnyStringView TListRows::text(const TListRow &row, int column) const
         return spilled == m_spilled.cend() ? QStringView() : QStringView(*spilled);
     }
     return m_shared[cell & ~TListRow::Shared];
+}
+
+int TListRows::widestText(int cell) const
+{
+    return cell >= 0 && cell < TListRow::Cells ? m_widest[std::size_t(cell)] : 0;
 }
 
 int TListRows::textCount(const TListRow &row)
@@ -121,8 +139,10 @@ void TListRows::clear()
     m_count = 0;
     std::vector<QByteArray>().swap(m_texts);
     std::vector<QString>().swap(m_shared);
+    std::vector<int>().swap(m_sharedWidths);
     m_sharedAt = {};
     m_spilled = {};
+    m_widest = {};
 }
 
 void TListRows::releaseInto(std::vector<std::shared_ptr<void>> &parts)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     static int textCount(const TListRow &row);
     // A copy of a row's texts and image.
     TListItem item(int index) const;
+    // The widest text in a cell over every row, in the columns of a monospace font
+    // (TextWidth); 0 beyond the last cell.
+    int widestText(int cell) const;
 
     void clear();
     // Forgets every row, handing what holds them over to parts, to be freed at another time.
@@ -62,6 +66,8 @@ private:
     int m_count = 0;
     std::vector<QByteArray> m_texts; // never changed once a row points into one
     std::vector<QString> m_shared;
+    std::vector<int> m_sharedWidths; // by number
     QHash<const void *, quint16> m_sharedAt; // by the shared text's data
     QHash<quintptr, QString> m_spilled; // by SpillKey
+    std::array<int, TListRow::Cells> m_widest {};
 };

@@ -95,14 +95,9 @@ int TListView::count() const
     return m_model->count();
 }
 
-int TListView::addedCount() const
+int TListView::widestText(int column) const
 {
-    return m_model->addedCount();
-}
-
-const TListRow &TListView::addedRow(int index) const
-{
-    return m_model->addedRow(index);
+    return m_model->widestText(column);
 }
 
 TListItem TListView::item(int index) const

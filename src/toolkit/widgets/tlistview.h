@@ -59,10 +59,9 @@ public:
     QAnyStringView text(const TListRow &row, int column) const;
     // The number of a row's texts, its caption included.
     static int textCount(const TListRow &row);
-    // The rows in the order they were added, which is the order their texts lie in memory: a
-    // pass that needs no order (a column's widest text) reads them far faster this way.
-    int addedCount() const;
-    const TListRow &addedRow(int index) const;
+    // The widest text of a column over every row, in the columns of a monospace font
+    // (TextWidth): known as the rows come, so that no pass over them asks it.
+    int widestText(int column) const;
     bool isItemSelected(int index) const;
     void clear();
 

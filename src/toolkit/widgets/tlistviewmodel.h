@@ -65,9 +65,8 @@ public:
     static int textCount(const TListRow &row) { return TListRows::textCount(row); }
     // Removes every row; their blocks are freed on a thread of their own.
     void clear();
-    // The rows in the order they were added, which is the order their texts lie in memory.
-    int addedCount() const { return m_rows.count(); }
-    const TListRow &addedRow(int index) const { return m_rows.at(index); }
+    // The widest text of a column over every row, by TextWidth.
+    int widestText(int column) const { return m_rows.widestText(column); }
 
     // While publication is held, added rows reach the view only when a reader asks for them
     // or the hold ends; otherwise they reach it at the next round of events.

@@ -28,6 +28,7 @@ private slots:
     void textsComeBack();
     void sharedTextsShownByEveryRow();
     void moreTextsThanColumnsRefused();
+    void widestTextsKnownAsRowsCome();
     void clearedRowsGone();
 };
 
@@ -105,6 +106,34 @@ void TestListRows::moreTextsThanColumnsRefused()
     TListRows rows;
     rows.adopt(block);
     QCOMPARE(Texts(rows, 0), QStringList(TListRow::Cells, QStringLiteral("t")));
+}
+
+// Each cell's widest text, in the columns of a monospace font, over rows of every way in; a
+// block's shared texts count once it is taken, and a clear forgets them all.
+void TestListRows::widestTextsKnownAsRowsCome()
+{
+    TListRows rows;
+    rows.append(TListItem {QStringLiteral("abc"), {QStringLiteral("12 Ko")}, -1});
+    TListRowBlock block;
+    block.addRow();
+    block.addText(QStringLiteral("Cafe\u0301 au lait")); // 12 columns in 13 characters
+    block.addText(QStringView());
+    block.addText(QStringLiteral("\u65e5\u672c")); // two wide characters
+    block.addText(QString(40000, QLatin1Char('a'))); // kept aside
+    rows.setShared(block, 0, 1, QStringLiteral("Document texte"));
+    TListRowBlock dropped;
+    dropped.addRow();
+    dropped.addText(QStringView());
+    rows.setShared(dropped, 0, 0, QString(60, QLatin1Char('x')));
+    QCOMPARE(rows.widestText(0), 3);
+    rows.adopt(block);
+    const QList<int> widest {rows.widestText(0), rows.widestText(1), rows.widestText(2),
+        rows.widestText(3), rows.widestText(TListRow::Cells)};
+    QCOMPARE(widest, (QList<int> {12, 14, 4, 40000, 0}));
+    rows.clear();
+    QCOMPARE(rows.widestText(0), 0);
+    rows.append(TListItem {QStringLiteral("b"), {}, -1});
+    QCOMPARE(rows.widestText(0), 1);
 }
 
 void TestListRows::clearedRowsGone()

@@ -99,19 +99,6 @@ int Measure(const QString &folder)
     return 0;
 }
 
-double LsSeconds(const QString &folder)
-{
-    QProcess ls;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
-    ls.setProcessEnvironment(environment);
-    ls.setStandardOutputFile(QProcess::nullDevice());
-    return Seconds([&] {
-        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-        ls.waitForFinished(-1);
-    });
-}
-
 int MeasureInChild(const QString &folder)
 {
     // `ls -l` before and after the child, the median of those rounds.
@@ -120,6 +107,7 @@ int MeasureInChild(const QString &folder)
     for (int i = 0; i < Repeats / 2 + 1; ++i)
         ls.push_back(LsSeconds(folder));
     QProcess child;
+    child.setProcessEnvironment(FrenchEnvironment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), folder});
     child.waitForFinished(-1);
@@ -152,6 +140,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    UseCNumberNotation();
     PrepareApplication(application);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == QLatin1String("--measure"))

@@ -116,25 +116,6 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
 constexpr int ListingsPerRound = 2;
 constexpr int SlowMountFiles = 20000;
 
-QProcessEnvironment FrenchEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
-    environment.remove(QStringLiteral("LC_ALL"));
-    return environment;
-}
-
-double LsSeconds(const QString &folder)
-{
-    QProcess ls;
-    ls.setProcessEnvironment(FrenchEnvironment());
-    ls.setStandardOutputFile(QProcess::nullDevice());
-    return Seconds([&] {
-        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-        ls.waitForFinished(-1);
-    });
-}
-
 struct Listing
 {
     std::vector<double> seconds;
@@ -278,6 +259,7 @@ int ListTwice(int argc, char **argv, const QString &folder)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    UseCNumberNotation();
     PrepareApplication(application);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     TPrincipalForm form;
@@ -407,6 +389,7 @@ void SlowMount(QTemporaryDir &work, int rounds)
 int Compare(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    UseCNumberNotation();
     QTemporaryDir work;
     std::printf("%-16s %9s %10s %10s %7s %11s %13s\n", "dossier", "fichiers", "liste (s)",
         "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)");

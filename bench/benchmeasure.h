@@ -4,8 +4,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <locale.h>
 #include <vector>
 
 // How long a job takes, in seconds.
@@ -43,4 +49,52 @@ inline void ResetPeak()
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
         qFatal("cannot reset the peak resident size");
+}
+
+// A French user's environment (LANG=fr_FR.UTF-8), for the program and for its peer, `ls`,
+// which then sorts names by the French collation as the program does, not byte by byte.
+// Where the system has no French locale compiled, one is compiled for the benchmark alone
+// (localedef, from the locales package) and found through LOCPATH; failing that, the peer
+// sorts byte by byte, and the benchmark says so.
+inline QProcessEnvironment FrenchEnvironment()
+{
+    static const QProcessEnvironment environment = [] {
+        QProcessEnvironment french = QProcessEnvironment::systemEnvironment();
+        french.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+        french.remove(QStringLiteral("LC_ALL"));
+        if (const locale_t installed = newlocale(LC_ALL_MASK, "fr_FR.UTF-8", locale_t(nullptr))) {
+            freelocale(installed);
+            return french;
+        }
+        static QTemporaryDir locales;
+        const int compiled = QProcess::execute(QStringLiteral("localedef"),
+            {QStringLiteral("-i"), QStringLiteral("fr_FR"), QStringLiteral("-f"),
+                QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("fr_FR.UTF-8"))});
+        if (compiled == 0)
+            french.insert(QStringLiteral("LOCPATH"), locales.path());
+        else
+            std::fprintf(stderr, "fr_FR.UTF-8 cannot be compiled here: ls sorts byte by byte\n");
+        return french;
+    }();
+    return environment;
+}
+
+// How long `ls -l FOLDER > /dev/null` takes in the French environment.
+inline double LsSeconds(const QString &folder)
+{
+    QProcess ls;
+    ls.setProcessEnvironment(FrenchEnvironment());
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    return Seconds([&] {
+        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+        ls.waitForFinished(-1);
+    });
+}
+
+// Figures are printed and read back in the C locale's notation, whatever the environment's
+// locale: Qt sets the C library's from the environment, and a French child would write "0,5"
+// for a parent that reads "0.5". Called once the application object exists.
+inline void UseCNumberNotation()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }

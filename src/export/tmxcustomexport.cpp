@@ -26,9 +26,13 @@ public:
             m_text.append(QByteArray());
             m_text.last().reserve(qMax(BlockSize, size));
         }
+        // Within the block's room: a resize there moves nothing.
         QByteArray &block = m_text.last();
-        block.append(line);
-        block.append("\r\n", 2);
+        const qsizetype at = block.size();
+        block.resize(at + size);
+        char *out = std::copy(line.cbegin(), line.cend(), block.data() + at);
+        out[0] = '\r';
+        out[1] = '\n';
     }
 
     TmxText take() { return std::move(m_text); }

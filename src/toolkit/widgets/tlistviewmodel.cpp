@@ -139,12 +139,6 @@ int TListViewModel::count()
     return int(m_order.size());
 }
 
-const TListRow &TListViewModel::row(int index)
-{
-    publish();
-    return m_rows.at(m_order.at(std::size_t(index)));
-}
-
 TListItem TListViewModel::item(int index)
 {
     publish();

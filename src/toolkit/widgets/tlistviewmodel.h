@@ -56,8 +56,14 @@ public:
     bool adoptOrder(std::vector<int> order);
     // The number of rows, those just added included.
     int count();
-    // The row at that place in the order.
-    const TListRow &row(int index);
+    // The row at that place in the order. Inline, and without a call where every row is
+    // published already: a pass over all the rows asks for each of them three times.
+    const TListRow &row(int index)
+    {
+        if (!m_pending.empty() || m_shown < m_order.size())
+            publish();
+        return m_rows.at(m_order.at(std::size_t(index)));
+    }
     // A copy of the row at that place in the order.
     TListItem item(int index);
     // A row's text in a column (the caption in the first); empty where it has none.

@@ -7,12 +7,14 @@
 namespace {
 
 // Qt's long form ends in the zone ("14:22:08 UTC"); the zone is dropped from the pattern
-// rather than from the text, since a zone's name may hold blanks.
+// rather than from the text, since a zone's name may hold blanks. What only framed the zone
+// goes with it: its brackets ("H:mm:ss (t)", "APh:mm:ss [t]") and the comma before it
+// ("HH:mm:ss, t").
 QString LongTimePattern(const QLocale &locale)
 {
     // Made once: making it costs more than all the rest of a TDateForms. Qt compiles it under
     // a lock, so threads may share it.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    static const QRegularExpression zone(QStringLiteral("[\\s,]*[(\\[]?t+[)\\]]?\\s*"));
     QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(zone);
     return format.trimmed();

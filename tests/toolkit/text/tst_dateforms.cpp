@@ -31,7 +31,10 @@ const Sample Samples[] = {
     {"fr_CA", "HH 'h' mm 'min' ss 's'"}, // field letters inside quotes
     {"eo_001", "H-'a' 'horo' 'kaj' m:ss"}, // a marker's letter inside quotes only
     {"zh_CN", "HH:mm:ss"}, // the zone first
-    {"zh_TW", "Bh:mm:ss []"}, // 'h' without a marker counts 0 to 23; 'B' is no field for Qt
+    {"zh_TW", "Bh:mm:ss"}, // 'h' without a marker counts 0 to 23; 'B' is no field for Qt
+    {"ca_ES", "H:mm:ss"}, // the zone in brackets
+    {"sq_AL", "h:mm:ss AP"}, // the zone after a comma
+    {"be_BY", "HH:mm:ss"},
     {"C", "HH:mm:ss", false}, // the month's name in the date
 };
 

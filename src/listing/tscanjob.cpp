@@ -30,10 +30,11 @@ int LocalWorkers()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
 }
-// Workers, each waiting for one entry's details at a time, where they come slowly: on a share
-// that answers in 200 µs (bench_scan's slow mount) 32 of them list 20,000 files in 0.04 of
-// the time `ls -l` takes (1.7 s against 39 s).
-constexpr int SlowWorkers = 32;
+// Workers, each waiting for one entry's details at a time, where they come slowly. On a share
+// that answers in 200 µs (bench_scan's slow mount) 20 of them list 20,000 files in 0.8 s with
+// two and a half processors busy; 32 took 0.65-0.9 s with six busy, most of it spinning on the
+// file system's request queue, and the window then waited up to 24 ms for a processor.
+constexpr int SlowWorkers = 20;
 // Details that never come faster than this come over a wire: a local disk answers in a few
 // microseconds, however busy the machine (a busy one makes some calls slow, not all).
 constexpr qint64 SlowDetailsNanoseconds = 50000;

@@ -378,7 +378,10 @@ void SlowMount(QTemporaryDir &work, int rounds)
         return;
     }
     PrintRow("montage lent", Measure(mount, rounds));
-    QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount});
+    // A mount still busy a moment after its last user is detached lazily rather than left.
+    if (QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) != 0)
+        QProcess::execute(
+            QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), mount});
     if (!fuse.waitForFinished(5000)) {
         fuse.terminate();
         fuse.waitForFinished(-1);

@@ -2,10 +2,10 @@
 
 #include "savewholefile.h"
 
+#include <QAnyStringView>
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
-#include <QAnyStringView>
 #include <QVarLengthArray>
 #include <QVector>
 
@@ -28,7 +28,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TmxExportOptionSet)
 enum TmxColumnAlignment { caNone, caLeft, caRight };
 
 // One row's texts, one per column: views on texts the data source keeps (in Latin-1 or
-// UTF-16), valid while the row is formatted. Taking a row then copies nothing and touches no text's reference count.
+// UTF-16), valid while the row is formatted. Taking a row then copies nothing and touches no text's
+// reference count.
 using TmxValues = QVarLengthArray<QAnyStringView, 8>;
 
 // The text of a run in blocks: it grows block by block and is never copied whole, so that

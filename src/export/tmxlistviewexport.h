@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-
 class TListView;
 
 // The export engine's data source for a list view: column 0 is each row's Caption, column k

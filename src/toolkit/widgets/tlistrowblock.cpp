@@ -21,7 +21,8 @@ void TListRowBlock::endRow()
     if (m_rows.empty() || m_row.isEmpty())
         return;
     TListRow &row = m_rows.back();
-    row.latin1 = std::all_of(m_row.cbegin(), m_row.cend(), [](QChar c) { return c.unicode() <= 0xff; });
+    row.latin1
+        = std::all_of(m_row.cbegin(), m_row.cend(), [](QChar c) { return c.unicode() <= 0xff; });
     if (row.latin1) {
         m_starts.back() = quint32(m_texts.size());
         const qsizetype start = m_texts.size();

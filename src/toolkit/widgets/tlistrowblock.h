@@ -2,8 +2,8 @@
 
 #include "tlistrow.h"
 
-#include <QHash>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>

@@ -4,9 +4,9 @@
 #include "tlistrow.h"
 #include "tlistrowblock.h"
 
-#include <QHash>
 #include <QAnyStringView>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -60,7 +60,10 @@ private:
     static constexpr std::size_t ChunkMask = ChunkRows - 1;
     TListRow &newRow();
     quint16 shared(const QString &text);
-    static quintptr SpillKey(const TListRow &row, int cell) { return quintptr(&row) | quintptr(cell); }
+    static quintptr SpillKey(const TListRow &row, int cell)
+    {
+        return quintptr(&row) | quintptr(cell);
+    }
 
     std::vector<std::unique_ptr<TListRow[]>> m_chunks;
     int m_count = 0;

@@ -47,6 +47,22 @@ bool ReaderThreadRunning()
     return false;
 }
 
+// Whether the reading thread is gone. A joined thread's task may stay listed a moment longer,
+// while the kernel ends it.
+bool ReaderThreadGone()
+{
+    return QTest::qWaitFor([] { return !ReaderThreadRunning(); }, 1000);
+}
+
+bool Unmount(const QString &mount, QStringList options)
+{
+    QProcess unmount;
+    unmount.setStandardErrorFile(QProcess::nullDevice());
+    unmount.start(QStringLiteral("fusermount3"), options << QStringLiteral("-u") << mount);
+    return unmount.waitForFinished() && unmount.exitStatus() == QProcess::NormalExit
+        && unmount.exitCode() == 0;
+}
+
 QStringList ChildNames(const QAbstractItemModel *model, const QModelIndex &parent)
 {
     QStringList names;
@@ -179,7 +195,11 @@ void TestShellTreeSlow::cleanup()
     m_tree.reset();
     if (m_server) {
         kill(pid_t(m_server->processId()), SIGCONT);
-        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), m_mount});
+        // The kernel may hold the mount a moment after its last user is gone (seen with a dozen
+        // of these tests at once): the unmount is tried again, and at last the mount is
+        // detached lazily, so that none is left behind.
+        if (!QTest::qWaitFor([this] { return Unmount(m_mount, {}); }, 5000))
+            Unmount(m_mount, {QStringLiteral("-z")});
         if (!m_server->waitForFinished(5000))
             m_server->kill();
         m_server->waitForFinished();
@@ -232,7 +252,7 @@ void TestShellTreeSlow::subfoldersAppearInLocaleOrder()
     QTRY_COMPARE(ChildNames(model, folder), expected);
     QVERIFY(m_tree->selectPath(m_mount + QStringLiteral("/ordre/raccourci")));
     QCOMPARE(m_tree->Path(), m_mount + QStringLiteral("/ordre/raccourci"));
-    QVERIFY(!ReaderThreadRunning());
+    QVERIFY(ReaderThreadGone());
 
     // The same folder, read where it lies.
     QVERIFY(m_tree->selectPath(m_work->filePath(QStringLiteral("source/ordre"))));
@@ -263,7 +283,7 @@ void TestShellTreeSlow::eventsFlowWhileTheServerIsStopped()
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(folder), SlowLinks + 1, 60000);
     QCOMPARE(model->index(0, 0, folder).data().toString(), QStringLiteral("dossier"));
     QCOMPARE(model->index(SlowLinks, 0, folder).data().toString(), QStringLiteral("lien-0999"));
-    QVERIFY(!ReaderThreadRunning());
+    QVERIFY(ReaderThreadGone());
 }
 
 // The mount's node read again while a folder under it is read: the reading's node goes, its
@@ -305,7 +325,7 @@ void TestShellTreeSlow::treeDestroyedWhileReading()
     m_tree->expand(folder);
     QVERIFY(ReaderThreadRunning());
     m_tree.reset();
-    QVERIFY(!ReaderThreadRunning());
+    QVERIFY(ReaderThreadGone());
 }
 
 QTEST_MAIN(TestShellTreeSlow)

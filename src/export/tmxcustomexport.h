@@ -104,7 +104,7 @@ private:
     void takeLayout(int columns);
 
     // The widths and the layout of a run, taken once: the list cannot change while a run goes
-    // on, and asking for them at every cell cost a tenth of bench_export's text.
+    // on, and asking for them at every cell made three virtual calls a cell.
     QVector<int> m_widths;
     QVector<ColumnLayout> m_layout;
 };

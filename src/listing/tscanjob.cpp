@@ -44,6 +44,8 @@ constexpr int WorkerNiceness = 10;
 // Entries a worker takes at once: enough that the lock over the folder is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
+// Rows that make a thread of their own worth starting in a merge.
+constexpr std::size_t RowsPerMergePart = 16384;
 
 qint64 Now()
 {
@@ -306,16 +308,56 @@ void TScanJob::setKey(int index, const char *key)
     chunk[std::size_t(index) & KeyChunkMask] = key;
 }
 
+bool TScanJob::before(int a, int b) const
+{
+    const int order = TSortKeys::compare(keyOf(a), keyOf(b));
+    return order != 0 ? order < 0 : a < b;
+}
+
+// How many of the first `at` rows of the merge of first and second come from first: the least
+// count whose next row of first comes after the last row taken from second.
+std::size_t TScanJob::takenFromFirst(const Run &first, const Run &second, std::size_t at) const
+{
+    std::size_t low = at > second.size() ? at - second.size() : 0;
+    std::size_t high = std::min(at, first.size());
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (before(first[middle], second[at - middle - 1]))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // Runs hold the rows' indices alone, their keys looked up: a million rows' runs take 4 MB
-// where runs of keys and indices took 16 MB, and 32 MB at the last merges (bench_scan).
-TScanJob::Run TScanJob::merged(const Run &first, const Run &second) const
+// where runs of keys and indices took 16 MB, and 32 MB at the last merges (bench_scan). The
+// merge is cut into parts of equal length, made by as many threads at once: no two rows are
+// ever equal, so each part's rows are known before any is merged.
+TScanJob::Run TScanJob::merged(const Run &first, const Run &second, int parts) const
 {
     Run merged(first.size() + second.size());
-    std::merge(first.begin(), first.end(), second.begin(), second.end(), merged.begin(),
-        [this](int a, int b) {
-            const int order = TSortKeys::compare(keyOf(a), keyOf(b));
-            return order != 0 ? order < 0 : a < b;
-        });
+    const auto mergePart = [&](std::size_t from, std::size_t to, std::size_t firstFrom,
+                               std::size_t firstTo) {
+        std::merge(first.begin() + firstFrom, first.begin() + firstTo,
+            second.begin() + (from - firstFrom), second.begin() + (to - firstTo),
+            merged.begin() + from, [this](int a, int b) { return before(a, b); });
+    };
+    std::vector<std::thread> helpers;
+    std::size_t from = 0;
+    std::size_t firstFrom = 0;
+    for (int part = 1; part <= parts; ++part) {
+        const std::size_t to = merged.size() * std::size_t(part) / std::size_t(parts);
+        const std::size_t firstTo = takenFromFirst(first, second, to);
+        if (part < parts)
+            helpers.emplace_back(mergePart, from, to, firstFrom, firstTo);
+        else
+            mergePart(from, to, firstFrom, firstTo);
+        from = to;
+        firstFrom = firstTo;
+    }
+    for (std::thread &helper : helpers)
+        helper.join();
     return merged;
 }
 
@@ -356,7 +398,7 @@ void TScanJob::deliver(TScanBatch batch)
             }
             other.swap(m_levels[level]);
         }
-        run = merged(other, run);
+        run = merged(other, run, 1);
     }
 }
 
@@ -371,9 +413,13 @@ void TScanJob::finish()
                 runs.push_back(std::move(level));
         }
         m_levels.clear();
-        // The smaller runs first, each merged into the next larger one.
+        // The smaller runs first, each merged into the next larger one. The workers are gone:
+        // their processors merge the last runs, which hold most of the rows (bench_scan, a
+        // million rows: 110-240 ms on one thread, 33-57 ms on seven).
         while (!m_cancelled && runs.size() > 1) {
-            runs[1] = merged(runs[1], runs[0]);
+            const std::size_t rows = runs[0].size() + runs[1].size();
+            const int parts = std::clamp(int(rows / RowsPerMergePart), 1, LocalWorkers());
+            runs[1] = merged(runs[1], runs[0], parts);
             runs.erase(runs.begin());
         }
         if (!m_cancelled && !runs.empty())

@@ -94,7 +94,10 @@ private:
     void countUnreadable(int error);
     const char *keyOf(int index) const;
     void setKey(int index, const char *key);
-    Run merged(const Run &first, const Run &second) const;
+    bool before(int a, int b) const;
+    std::size_t takenFromFirst(const Run &first, const Run &second, std::size_t at) const;
+    // The rows of both runs in one, merged by that many threads.
+    Run merged(const Run &first, const Run &second, int parts) const;
     void deliver(TScanBatch batch);
     void signalReady();
     void finish();

@@ -115,6 +115,7 @@ private slots:
     void cleanup();
 
     void readerSeesRowsSoFarInOrder();
+    void wholeFolderInOrder();
     void windowClosedWhileWorkersRun();
     void secondListingWhileWorkersRun();
     void folderChangingMeanwhile();
@@ -183,6 +184,19 @@ void TestScanWorkers::readerSeesRowsSoFarInOrder()
     QVERIFY(
         QSet<QString>(all.begin(), all.end()).contains(QSet<QString>(soFar.begin(), soFar.end())));
     QCOMPARE(m_form->EStatusBar1->Caption(), StatusText(folder, ManyFiles));
+}
+
+// Read by no one meanwhile, the rows take the order the workers merged: each file once, in the
+// order the locale gives their names.
+void TestScanWorkers::wholeFolderInOrder()
+{
+    const QString folder = m_work->filePath(QStringLiteral("entier"));
+    MakeFiles(folder, ManyFiles);
+    QVERIFY(m_form->ShellTreeView1->selectPath(folder));
+    emit m_form->ShellTreeView1->dblClick();
+    QStringList expected = QDir(folder).entryList(QDir::Files);
+    std::sort(expected.begin(), expected.end(), QCollator(QLocale()));
+    QCOMPARE(Captions(m_form->ListView1), expected);
 }
 
 void TestScanWorkers::windowClosedWhileWorkersRun()

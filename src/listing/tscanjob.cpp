@@ -41,9 +41,11 @@ constexpr qint64 SlowDetailsNanoseconds = 50000;
 // Workers yield to the interface thread and to what the user runs meanwhile: at niceness 10
 // the interface thread gets nine tenths of a core they share.
 constexpr int WorkerNiceness = 10;
-// Entries a worker takes at once: enough that the lock over the folder is rarely waited for,
+// Entries a worker takes at once: enough that the lock over the chunks is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
+// Chunks read ahead of the workers at most.
+constexpr std::size_t ChunksAhead = 64;
 // Rows that make a thread of their own worth starting in a merge.
 constexpr std::size_t RowsPerMergePart = 16384;
 
@@ -65,14 +67,6 @@ int EntryStatus(int folder, const char *name, unsigned char type, struct stat *s
 
 } // namespace
 
-// Names read from the folder, one after the other, each with its type.
-struct TScanJob::Chunk
-{
-    QByteArray names; // nul-terminated names, end to end
-    std::vector<int> starts;
-    std::vector<unsigned char> types;
-};
-
 // What a worker keeps for itself: its own collator and its shared texts.
 struct TScanJob::Worker
 {
@@ -85,6 +79,7 @@ TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)
     , m_types(types)
 {
     const std::lock_guard<std::mutex> lock(m_threadsLock);
+    m_threads.emplace_back([this] { readAll(); });
     addWorkers(LocalWorkers());
 }
 
@@ -100,6 +95,17 @@ TScanJob::~TScanJob()
     }
     for (std::thread &thread : threads)
         thread.join();
+}
+
+void TScanJob::cancel()
+{
+    {
+        // Under the lock, so that no worker or reader is between its look at it and its wait.
+        const std::lock_guard<std::mutex> lock(m_chunksLock);
+        m_cancelled = true;
+    }
+    m_chunkReady.notify_all();
+    m_room.notify_all();
 }
 
 void TScanJob::addWorkers(int count)
@@ -159,7 +165,8 @@ void TScanJob::freeSpent()
 void TScanJob::wait(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_readyLock);
-    m_ready.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_readySignal; });
+    m_ready.wait_for(
+        lock, std::chrono::milliseconds(milliseconds), [this] { return m_readySignal; });
     m_readySignal = false;
 }
 
@@ -190,35 +197,52 @@ void TScanJob::work()
         finish();
 }
 
-// The worker's own texts and collator are freed here, before the job can end: the interface
-// thread, which joins the workers once the job is done, would otherwise wait for that too
-// (bench_scan: 7-14 ms for a worker's texts of a million files' dates).
-void TScanJob::makeAllRows()
+// The folder's entries, read one chunk after the other while the workers have room for them.
+// A folder is read in one stream, and a million entries take the system 0.45 s to give: read by
+// the workers in turn under a lock, the stream stood still while the next worker woke up
+// (bench_scan on a busy machine: a million files in 1.9-2.5 s that way, 1.1-1.4 s this way).
+void TScanJob::readAll()
 {
-    Worker worker;
-    Chunk chunk;
-    while (!m_cancelled && readChunk(chunk)) {
-        TScanBatch batch;
-        growIfSlow(makeRows(chunk, worker, batch));
-        if (!batch.rows.isEmpty())
-            deliver(std::move(batch));
-        freeSpent();
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
+    bool more = true;
+    while (more && !m_cancelled) {
+        Chunk chunk = spareChunk();
+        more = readChunk(chunk);
+        std::unique_lock<std::mutex> lock(m_chunksLock);
+        m_room.wait(lock, [this] { return m_chunks.size() < ChunksAhead || m_cancelled; });
+        if (!chunk.starts.empty())
+            m_chunks.push_back(std::move(chunk));
+        m_folderDone = !more;
+        lock.unlock();
+        if (more)
+            m_chunkReady.notify_one();
+        else
+            m_chunkReady.notify_all();
     }
+}
+
+TScanJob::Chunk TScanJob::spareChunk()
+{
+    const std::lock_guard<std::mutex> lock(m_chunksLock);
+    if (m_spareChunks.empty())
+        return Chunk();
+    Chunk chunk = std::move(m_spareChunks.back());
+    m_spareChunks.pop_back();
+    return chunk;
 }
 
 bool TScanJob::readChunk(Chunk &chunk)
 {
-    chunk.names.clear();
+    // Emptied, not freed: the chunks go round between the reader and the workers.
+    chunk.names.resize(0);
     chunk.starts.clear();
     chunk.types.clear();
-    const std::lock_guard<std::mutex> lock(m_readLock);
-    while (!m_folderDone && chunk.starts.size() < std::size_t(ChunkEntries)) {
+    while (chunk.starts.size() < std::size_t(ChunkEntries)) {
         const dirent *entry = m_folder.next();
         if (!entry) {
-            m_folderDone = true;
             if (m_folder.error() != 0)
                 fail(m_folder.error());
-            break;
+            return false;
         }
         if (TFolderReader::IsFolderType(entry))
             continue;
@@ -226,7 +250,41 @@ bool TScanJob::readChunk(Chunk &chunk)
         chunk.names.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
         chunk.types.push_back(entry->d_type);
     }
-    return !chunk.starts.empty();
+    return true;
+}
+
+// Gives the chunk made into rows back to the reader and waits for the next; false at the end.
+bool TScanJob::nextChunk(Chunk &chunk)
+{
+    std::unique_lock<std::mutex> lock(m_chunksLock);
+    if (!chunk.starts.empty())
+        m_spareChunks.push_back(std::move(chunk));
+    m_chunkReady.wait(lock, [this] { return !m_chunks.empty() || m_folderDone || m_cancelled; });
+    if (m_chunks.empty() || m_cancelled)
+        return false;
+    const bool wasFull = m_chunks.size() == ChunksAhead;
+    chunk = std::move(m_chunks.front());
+    m_chunks.pop_front();
+    lock.unlock();
+    if (wasFull)
+        m_room.notify_one();
+    return true;
+}
+
+// The worker's own texts and collator are freed here, before the job can end: the interface
+// thread, which joins the workers once the job is done, would otherwise wait for that too
+// (bench_scan: 7-14 ms for a worker's texts of a million files' dates).
+void TScanJob::makeAllRows()
+{
+    Worker worker;
+    Chunk chunk;
+    while (nextChunk(chunk)) {
+        TScanBatch batch;
+        growIfSlow(makeRows(chunk, worker, batch));
+        if (!batch.rows.isEmpty())
+            deliver(std::move(batch));
+        freeSpent();
+    }
 }
 
 qint64 TScanJob::makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch)
@@ -337,12 +395,12 @@ std::size_t TScanJob::takenFromFirst(const Run &first, const Run &second, std::s
 TScanJob::Run TScanJob::merged(const Run &first, const Run &second, int parts) const
 {
     Run merged(first.size() + second.size());
-    const auto mergePart = [&](std::size_t from, std::size_t to, std::size_t firstFrom,
-                               std::size_t firstTo) {
-        std::merge(first.begin() + firstFrom, first.begin() + firstTo,
-            second.begin() + (from - firstFrom), second.begin() + (to - firstTo),
-            merged.begin() + from, [this](int a, int b) { return before(a, b); });
-    };
+    const auto mergePart
+        = [&](std::size_t from, std::size_t to, std::size_t firstFrom, std::size_t firstTo) {
+              std::merge(first.begin() + firstFrom, first.begin() + firstTo,
+                  second.begin() + (from - firstFrom), second.begin() + (to - firstTo),
+                  merged.begin() + from, [this](int a, int b) { return before(a, b); });
+          };
     std::vector<std::thread> helpers;
     std::size_t from = 0;
     std::size_t firstFrom = 0;

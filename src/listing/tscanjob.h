@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,7 +28,8 @@ struct TScanBatch
     std::vector<QByteArray> names; // per row, the name's bytes where it gives no type
 };
 
-// A folder's entries read, their details asked and made into rows by worker threads.
+// A folder's entries read by a thread of their own, their details asked and made into rows by
+// worker threads.
 //
 // A metadata call on a network share is a round trip: workers ask for many entries' details
 // at once (bench_scan's slow mount: 0.03-0.06 of `ls -l`, which waits for each answer in
@@ -63,7 +65,7 @@ public:
     // Waits at most that long for a batch or the end.
     void wait(int milliseconds);
     // Asks the workers to stop at their next entry.
-    void cancel() { m_cancelled = true; }
+    void cancel();
 
     // Entries whose details could not be read (gone ones aside), and the errno of the first
     // of them or of a failure to read the folder itself.
@@ -71,7 +73,13 @@ public:
     int error() const { return m_error; }
 
 private:
-    struct Chunk;
+    // Names read from the folder, one after the other, each with its type.
+    struct Chunk
+    {
+        QByteArray names; // nul-terminated names, end to end
+        std::vector<int> starts;
+        std::vector<unsigned char> types;
+    };
     struct Worker;
 
     // Rows delivered, as their indices, in the order of their keys.
@@ -86,9 +94,12 @@ private:
     void addWorkers(int count);
     void growIfSlow(qint64 fastestDetails);
     void work();
+    void readAll();
+    Chunk spareChunk();
+    bool readChunk(Chunk &chunk);
+    bool nextChunk(Chunk &chunk);
     void makeAllRows();
     void freeSpent();
-    bool readChunk(Chunk &chunk);
     qint64 makeRows(const Chunk &chunk, Worker &worker, TScanBatch &batch);
     static std::vector<int> SortedOrder(const TSortKeys::Taken &keys);
     void countUnreadable(int error);
@@ -108,7 +119,11 @@ private:
     std::atomic<bool> m_cancelled {false};
     std::atomic<int> m_running {0};
 
-    std::mutex m_readLock; // over m_folder
+    std::mutex m_chunksLock; // over the chunks read and not yet made into rows, and the spare ones
+    std::condition_variable m_chunkReady; // a chunk, the folder's end or the job's
+    std::condition_variable m_room; // room for the next chunk, or the job's end
+    std::deque<Chunk> m_chunks;
+    std::vector<Chunk> m_spareChunks;
     bool m_folderDone = false;
 
     std::mutex m_mergeLock; // over the order of the rows delivered

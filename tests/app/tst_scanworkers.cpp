@@ -7,6 +7,7 @@
 #include "folderscan.h"
 #include "listingtexts.h"
 #include "modalanswers.h"
+#include "slowmount.h"
 #include "startup.h"
 #include "testatusbar.h"
 #include "tfiletypes.h"
@@ -32,6 +33,11 @@ namespace {
 
 // Enough files that the workers are still at work for several rounds of events.
 constexpr int ManyFiles = 40000;
+
+// The FUSE file system of the benchmarks, where it was built.
+const QString SlowFsProgram = QStringLiteral(LISTORAMA_SLOWFS_PROGRAM);
+// Files of a slow mount: more than the folder is read ahead of the workers.
+constexpr int SlowMountFiles = 12000;
 
 const char *const ChildArgument = "--list-unprivileged";
 
@@ -117,6 +123,7 @@ private slots:
     void readerSeesRowsSoFarInOrder();
     void wholeFolderInOrder();
     void windowClosedWhileWorkersRun();
+    void windowClosedOnASlowMount();
     void secondListingWhileWorkersRun();
     void folderChangingMeanwhile();
     void entriesGoneBeforeTheirDetails();
@@ -219,6 +226,35 @@ void TestScanWorkers::windowClosedWhileWorkersRun()
     QVERIFY(rowsAtClose > 0);
     QVERIFY(!m_form->isVisible());
     // The workers are gone with the listing: the window goes without waiting for them.
+    m_form.reset();
+}
+
+// On a share the folder is read far ahead of the workers, who wait for each entry's details:
+// the window closed at the first rows ends the reading too.
+void TestScanWorkers::windowClosedOnASlowMount()
+{
+    const QString source = m_work->filePath(QStringLiteral("source"));
+    MakeFiles(source, SlowMountFiles);
+    const QString mount = m_work->filePath(QStringLiteral("montage"));
+    QVERIFY(QDir().mkpath(mount));
+    const SlowMount slow(SlowFsProgram, source, mount);
+    if (!slow.failure().isEmpty())
+        QSKIP(qPrintable(slow.failure()));
+    m_form->show();
+    bool listed = true;
+    int rowsAtClose = 0;
+    QTimer::singleShot(0, this, [&] {
+        onFirstRows([&] {
+            rowsAtClose = m_form->ListView1->count();
+            m_form->close();
+        });
+        QVERIFY(m_form->ShellTreeView1->selectPath(mount));
+        listed = ScanFolder(m_form->ShellTreeView1->FolderPath(), m_form->ListView1);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!listed);
+    QVERIFY(rowsAtClose > 0);
+    QVERIFY(rowsAtClose < SlowMountFiles);
     m_form.reset();
 }
 

@@ -1,10 +1,10 @@
+#include "slowmount.h"
 #include "tshelltreemodel.h"
 #include "tshelltreeview.h"
 #include "tslowmetadata.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -27,14 +27,6 @@ const QString SlowFsProgram = QStringLiteral(LISTORAMA_SLOWFS_PROGRAM);
 // that the server can be stopped in the middle of the reading.
 constexpr int SlowLinks = 1000;
 
-bool IsMountPoint(const QString &path)
-{
-    struct stat inside, above;
-    return stat(QFile::encodeName(path).constData(), &inside) == 0
-        && stat(QFile::encodeName(path + QStringLiteral("/..")).constData(), &above) == 0
-        && inside.st_dev != above.st_dev;
-}
-
 // Whether a thread of this process that reads a folder for the tree is still running.
 bool ReaderThreadRunning()
 {
@@ -52,15 +44,6 @@ bool ReaderThreadRunning()
 bool ReaderThreadGone()
 {
     return QTest::qWaitFor([] { return !ReaderThreadRunning(); }, 1000);
-}
-
-bool Unmount(const QString &mount, QStringList options)
-{
-    QProcess unmount;
-    unmount.setStandardErrorFile(QProcess::nullDevice());
-    unmount.start(QStringLiteral("fusermount3"), options << QStringLiteral("-u") << mount);
-    return unmount.waitForFinished() && unmount.exitStatus() == QProcess::NormalExit
-        && unmount.exitCode() == 0;
 }
 
 QStringList ChildNames(const QAbstractItemModel *model, const QModelIndex &parent)
@@ -141,7 +124,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_mount;
-    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<SlowMount> m_slowMount;
     std::unique_ptr<TShellTreeView> m_tree;
 };
 
@@ -172,39 +155,21 @@ void TestShellTreeSlow::init()
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
     if (test.startsWith(QLatin1String("slowMetadataRule")))
         return;
-    if (SlowFsProgram.isEmpty())
-        QSKIP("bench_slowfs is not built (no libfuse3)");
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
     const QString source = m_work->filePath(QStringLiteral("source"));
     makeFolders(source);
     m_mount = m_work->filePath(QStringLiteral("montage"));
     QVERIFY(QDir().mkpath(m_mount));
-    m_server = std::make_unique<QProcess>();
-    m_server->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_server->start(SlowFsProgram, {source, m_mount});
-    // Without /dev/fuse or the right to mount, the server ends or never mounts.
-    const bool settled = QTest::qWaitFor(
-        [this] { return IsMountPoint(m_mount) || m_server->state() == QProcess::NotRunning; });
-    if (!settled || !IsMountPoint(m_mount))
-        QSKIP("FUSE can't be mounted here");
+    m_slowMount = std::make_unique<SlowMount>(SlowFsProgram, source, m_mount);
+    if (!m_slowMount->failure().isEmpty())
+        QSKIP(qPrintable(m_slowMount->failure()));
 }
 
 void TestShellTreeSlow::cleanup()
 {
     m_tree.reset();
-    if (m_server) {
-        kill(pid_t(m_server->processId()), SIGCONT);
-        // The kernel may hold the mount a moment after its last user is gone (seen with a dozen
-        // of these tests at once): the unmount is tried again, and at last the mount is
-        // detached lazily, so that none is left behind.
-        if (!QTest::qWaitFor([this] { return Unmount(m_mount, {}); }, 5000))
-            Unmount(m_mount, {QStringLiteral("-z")});
-        if (!m_server->waitForFinished(5000))
-            m_server->kill();
-        m_server->waitForFinished();
-        m_server.reset();
-    }
+    m_slowMount.reset();
     m_work.reset();
 }
 
@@ -274,7 +239,7 @@ void TestShellTreeSlow::eventsFlowWhileTheServerIsStopped()
     round.start();
     m_tree->expand(folder);
     {
-        ResumeGuard stopped(m_server->processId());
+        ResumeGuard stopped(m_slowMount->serverProcessId());
         QTRY_VERIFY(rounds >= 3);
         QVERIFY2(!stopped.fired(), "the interface thread waited for the server");
         QCOMPARE(model->rowCount(folder), 0);

@@ -45,7 +45,7 @@ constexpr int WorkerNiceness = 10;
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
 // Chunks read ahead of the workers at most.
-constexpr std::size_t ChunksAhead = 64;
+constexpr std::size_t ChunksAhead = 16;
 // Rows that make a thread of their own worth starting in a merge.
 constexpr std::size_t RowsPerMergePart = 16384;
 

@@ -3,11 +3,13 @@
 // in the tree, sent to the tree as mouse events, until the rows are painted: the tree's
 // expansion, the clearing of the rows before and the drawing of the new ones included), the
 // time of `ls -l FOLDER > /dev/null` with the program's environment (LANG=fr_FR.UTF-8), the
-// median of their ratios, the peak memory per row above the empty program and the longest
-// interval between two rounds of waiting events. Each round lists the folder twice in a row,
-// so that the second listing clears the first's rows. The folders: all ".txt", twenty mixed
-// extensions, and no extension at all with text, shell-script and binary contents; each file
-// written at its own time. Then the slow mount: a folder of 20,000 files served through the
+// median of their ratios, the peak memory per row above the empty program, the longest
+// interval between two rounds of waiting events, and the share of the processors' time that
+// the host of a virtual machine kept for others meanwhile ("vol", steal time: where it is high,
+// the machine was slower, unevenly). Each round lists the folder twice in a row, so that the
+// second listing clears the first's rows. The folders: all ".txt", twenty mixed extensions,
+// and no extension at all with text, shell-script and binary contents; each file written at
+// its own time. Then the slow mount: a folder of 20,000 files served through the
 // benchmark's own FUSE file system (bench_slowfs: 200 µs per lookup and per attribute
 // request, nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
@@ -306,6 +308,7 @@ struct Row
     double ratio;
     double bytesPerRow;
     double longestGap;
+    double stolen; // percent of the processors' time, while the row was measured
     int rows;
 };
 
@@ -316,6 +319,7 @@ Row Measure(const QString &path, int rounds)
     LsSeconds(path); // the same warm caches for both
     std::vector<double> ls, scan, ratios, memory;
     Row row {};
+    const ProcessorTicks start = ReadProcessorTicks();
     for (int i = 0; i < rounds; ++i) {
         const double lsSeconds = LsSeconds(path);
         const Listing listing = ListInChild(path);
@@ -332,13 +336,14 @@ Row Measure(const QString &path, int rounds)
     row.ls = Median(ls);
     row.ratio = Median(ratios);
     row.bytesPerRow = Median(memory);
+    row.stolen = StolenPercent(start, ReadProcessorTicks());
     return row;
 }
 
 void PrintRow(const char *name, const Row &row)
 {
-    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f\n", name, row.rows, row.listing,
-        row.ls, row.ratio, row.bytesPerRow, row.longestGap);
+    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f %8.1f\n", name, row.rows,
+        row.listing, row.ls, row.ratio, row.bytesPerRow, row.longestGap, row.stolen);
     std::fflush(stdout);
 }
 
@@ -394,8 +399,8 @@ int Compare(int argc, char **argv)
     QCoreApplication application(argc, argv);
     UseCNumberNotation();
     QTemporaryDir work;
-    std::printf("%-16s %9s %10s %10s %7s %11s %13s\n", "dossier", "fichiers", "liste (s)",
-        "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)");
+    std::printf("%-16s %9s %10s %10s %7s %11s %13s %8s\n", "dossier", "fichiers", "liste (s)",
+        "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)", "vol (%)");
     const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
     std::vector<std::vector<double>> timesBySize;
     for (int files : sizes) {

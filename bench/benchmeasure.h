@@ -43,6 +43,37 @@ inline long ProcKilobytes(const char *field)
     return 0;
 }
 
+// The processors' time since boot, from /proc/stat, in clock ticks: all of it, and what the
+// host of a virtual machine gave to others meanwhile ("steal").
+struct ProcessorTicks
+{
+    long long all = 0;
+    long long stolen = 0;
+};
+
+inline ProcessorTicks ReadProcessorTicks()
+{
+    ProcessorTicks ticks;
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return ticks;
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    // "cpu user nice system idle iowait irq softirq steal guest guest_nice"
+    for (qsizetype i = 1; i < fields.size() && i <= 8; ++i)
+        ticks.all += fields.at(i).toLongLong();
+    if (fields.size() > 8)
+        ticks.stolen = fields.at(8).toLongLong();
+    return ticks;
+}
+
+// The share of the processors' time the host kept between two readings, in percent: figures
+// taken while it was high were taken on a slower machine, unevenly.
+inline double StolenPercent(const ProcessorTicks &from, const ProcessorTicks &to)
+{
+    const long long all = to.all - from.all;
+    return all > 0 ? 100.0 * double(to.stolen - from.stolen) / double(all) : 0;
+}
+
 // Makes the peak resident size (VmHWM) start again from the present one.
 inline void ResetPeak()
 {

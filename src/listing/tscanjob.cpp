@@ -44,7 +44,9 @@ constexpr int WorkerNiceness = 10;
 // Entries a worker takes at once: enough that the lock over the chunks is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int ChunkEntries = 128;
-// Chunks read ahead of the workers at most.
+// Chunks read ahead of the workers at most: on a local disk they keep up with the reading
+// (64 listed as fast as 16), and on a share, where they wait for each entry's details, more
+// would only take memory.
 constexpr std::size_t ChunksAhead = 16;
 // Rows that make a thread of their own worth starting in a merge.
 constexpr std::size_t RowsPerMergePart = 16384;

@@ -35,12 +35,12 @@ struct TScanBatch
 // at once (bench_scan's slow mount: 0.03-0.06 of `ls -l`, which waits for each answer in
 // turn, as QDirIterator and QFileInfo do), and on a local disk they make the rows' texts and
 // collation keys in parallel while the interface thread only takes finished rows (bench_scan:
-// 0.14-0.19 of `ls -l` sorting byte by byte on 100,000 and on 1,000,000 files, 0.09-0.14 of
-// `ls -l` sorting in French, instead of 0.57-0.76 with all the work on the interface thread). The
-// workers also merge the rows' order as parts come in, so that the order of the whole folder is
-// ready when the last part is: the merges of a million rows on the interface thread held the window
-// for 0.4-0.7 s. Plain threads rather than QThreadPool: the job joins exactly its own workers when
-// it ends, whatever else a pool would be running.
+// 0.06-0.10 of `ls -l` sorting in French on 100,000 and on 1,000,000 files; with all the work
+// on the interface thread, 0.57-0.76 of `ls -l` sorting byte by byte, a faster peer). The
+// workers also merge the rows' order as parts come in, so that the order of the whole folder
+// is ready when the last part is: the merges of a million rows on the interface thread held
+// the window for 0.4-0.7 s. Plain threads rather than QThreadPool: the job joins exactly its
+// own threads when it ends, whatever else a pool would be running.
 class TScanJob
 {
 public:

@@ -207,30 +207,25 @@ void TScanJob::readAll()
 {
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
     bool more = true;
+    Chunk chunk;
     while (more && !m_cancelled) {
-        Chunk chunk = spareChunk();
         more = readChunk(chunk);
         std::unique_lock<std::mutex> lock(m_chunksLock);
         m_room.wait(lock, [this] { return m_chunks.size() < ChunksAhead || m_cancelled; });
         if (!chunk.starts.empty())
             m_chunks.push_back(std::move(chunk));
         m_folderDone = !more;
+        // The next chunk is one a worker gave back, where there is one.
+        if (!m_spareChunks.empty()) {
+            chunk = std::move(m_spareChunks.back());
+            m_spareChunks.pop_back();
+        }
         lock.unlock();
         if (more)
             m_chunkReady.notify_one();
         else
             m_chunkReady.notify_all();
     }
-}
-
-TScanJob::Chunk TScanJob::spareChunk()
-{
-    const std::lock_guard<std::mutex> lock(m_chunksLock);
-    if (m_spareChunks.empty())
-        return Chunk();
-    Chunk chunk = std::move(m_spareChunks.back());
-    m_spareChunks.pop_back();
-    return chunk;
 }
 
 bool TScanJob::readChunk(Chunk &chunk)

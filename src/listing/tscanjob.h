@@ -95,7 +95,6 @@ private:
     void growIfSlow(qint64 fastestDetails);
     void work();
     void readAll();
-    Chunk spareChunk();
     bool readChunk(Chunk &chunk);
     bool nextChunk(Chunk &chunk);
     void makeAllRows();

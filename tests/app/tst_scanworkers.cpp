@@ -135,6 +135,7 @@ private slots:
 private:
     // Runs the action at the first round of events of the listing where rows have come.
     void onFirstRows(const std::function<void()> &action);
+    int closeAtFirstRows(const QString &folder, bool &listed, int &rowsAtClose);
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<TPrincipalForm> m_form;
@@ -174,6 +175,22 @@ void TestScanWorkers::onFirstRows(const std::function<void()> &action)
     poll->start(0);
 }
 
+// Lists the folder in the shown window and closes it at the first rows, which it counts;
+// answers the event loop's exit code, and whether the listing said it ran to its end.
+int TestScanWorkers::closeAtFirstRows(const QString &folder, bool &listed, int &rowsAtClose)
+{
+    m_form->show();
+    QTimer::singleShot(0, this, [&] {
+        onFirstRows([&] {
+            rowsAtClose = m_form->ListView1->count();
+            m_form->close();
+        });
+        QVERIFY(m_form->ShellTreeView1->selectPath(folder));
+        listed = ScanFolder(m_form->ShellTreeView1->FolderPath(), m_form->ListView1);
+    });
+    return QCoreApplication::exec();
+}
+
 void TestScanWorkers::readerSeesRowsSoFarInOrder()
 {
     const QString folder = m_work->filePath(QStringLiteral("beaucoup"));
@@ -210,18 +227,9 @@ void TestScanWorkers::windowClosedWhileWorkersRun()
 {
     const QString folder = m_work->filePath(QStringLiteral("ferme"));
     MakeFiles(folder, ManyFiles);
-    m_form->show();
     bool listed = true;
     int rowsAtClose = 0;
-    QTimer::singleShot(0, this, [&] {
-        onFirstRows([&] {
-            rowsAtClose = m_form->ListView1->count();
-            m_form->close();
-        });
-        QVERIFY(m_form->ShellTreeView1->selectPath(folder));
-        listed = ScanFolder(m_form->ShellTreeView1->FolderPath(), m_form->ListView1);
-    });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(closeAtFirstRows(folder, listed, rowsAtClose), 0);
     QVERIFY(!listed);
     QVERIFY(rowsAtClose > 0);
     QVERIFY(!m_form->isVisible());
@@ -240,18 +248,9 @@ void TestScanWorkers::windowClosedOnASlowMount()
     const SlowMount slow(SlowFsProgram, source, mount);
     if (!slow.failure().isEmpty())
         QSKIP(qPrintable(slow.failure()));
-    m_form->show();
     bool listed = true;
     int rowsAtClose = 0;
-    QTimer::singleShot(0, this, [&] {
-        onFirstRows([&] {
-            rowsAtClose = m_form->ListView1->count();
-            m_form->close();
-        });
-        QVERIFY(m_form->ShellTreeView1->selectPath(mount));
-        listed = ScanFolder(m_form->ShellTreeView1->FolderPath(), m_form->ListView1);
-    });
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(closeAtFirstRows(mount, listed, rowsAtClose), 0);
     QVERIFY(!listed);
     QVERIFY(rowsAtClose > 0);
     QVERIFY(rowsAtClose < SlowMountFiles);

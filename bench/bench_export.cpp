@@ -94,7 +94,7 @@ int Measure(const QString &folder)
         ratios.push_back(building.back() / listing.back());
     }
 
-    std::printf("%d %f %f %f %lld %f\n", form.ListView1->count(), Median(listing), Median(building),
+    std::printf("%d %f %f %f %lld %f\n", form.ListView1->Items()->count(), Median(listing), Median(building),
         Median(ratios), static_cast<long long>(bytes), extraKilobytes);
     return 0;
 }

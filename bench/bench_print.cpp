@@ -8,7 +8,7 @@
 
 #include "benchmeasure.h"
 #include "testatusbar.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tquickreportredure.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ TListItem Row(int i)
 
 struct Report
 {
-    TListView list;
+    TListViewModel list;
     TEStatusBar status;
     TQuickReportRedure report {&list, &status};
 
@@ -65,14 +65,14 @@ struct Report
 };
 
 // The same rows as the fixed-width text a user would hand to enscript.
-void WriteText(const Report &report, const QString &path)
+void WriteText(Report &report, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     QTextStream out(&file);
     for (int i = 0; i < report.list.count(); ++i) {
-        const TListItem &row = report.list.item(i);
+        const TListItem row = report.list.item(i);
         out << row.Caption.leftJustified(40) << row.SubItems.at(0).rightJustified(10) << "  "
             << row.SubItems.at(1).leftJustified(20) << row.SubItems.at(2).rightJustified(20)
             << '\n';

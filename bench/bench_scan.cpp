@@ -150,8 +150,8 @@ Listing ListInChild(const QString &folder)
 bool InOrder(TListView *list)
 {
     const QCollator collator {QLocale()};
-    for (int i = 1; i < list->count(); ++i) {
-        if (collator.compare(list->item(i - 1).Caption, list->item(i).Caption) > 0)
+    for (int i = 1; i < list->Items()->count(); ++i) {
+        if (collator.compare(list->Items()->item(i - 1).Caption, list->Items()->item(i).Caption) > 0)
             return false;
     }
     return true;
@@ -279,7 +279,7 @@ int ListTwice(int argc, char **argv, const QString &folder)
     for (int i = 0; i < ListingsPerRound; ++i)
         seconds.push_back(measured.list(folder, statusText));
     const long peakKilobytes = ProcKilobytes("VmHWM");
-    const int rows = form.ListView1->count();
+    const int rows = form.ListView1->Items()->count();
     if (rows != files || !InOrder(form.ListView1))
         return 2;
     std::printf("%.1f %.2f %d", rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,

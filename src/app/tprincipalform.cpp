@@ -13,6 +13,7 @@
 #include "timagebutton.h"
 #include "timagelist.h"
 #include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tmessagedialog.h"
 #include "tmxlistviewexport.h"
 #include "tproposform.h"
@@ -151,7 +152,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , SaveDialogTXT(new TSaveDialog(this))
     , SaveDialogHTM(new TSaveDialog(this))
     , HHComp1(new THHComp(this))
-    , QuickReportRedure(new TQuickReportRedure(ListView1, EStatusBar1, this))
+    , QuickReportRedure(new TQuickReportRedure(ListView1->Items(), EStatusBar1, this))
     , ProposForm(new TProposForm(this))
 {
     setObjectName(QStringLiteral("PrincipalForm"));
@@ -178,7 +179,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     setKeyboardOrder();
 
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
-    mxListViewExport1->ListView = ListView1;
+    mxListViewExport1->ListView = ListView1->Items();
+    mxListViewExport1->Selection = ListView1->selectionModel();
     mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
     mxListViewExport1->MayReplace = [this](const SaveTarget &target) {
         return MayReplace(target, mxListViewExport1->FileName);
@@ -197,7 +199,7 @@ TPrincipalForm::~TPrincipalForm()
 {
     // The list outlives this body (children go in QWidget's destructor) and may still lay out
     // its rows as the window closes: it must no longer reach the icons.
-    ListView1->setSmallImages(nullptr);
+    ListView1->Items()->setSmallImages(nullptr);
     delete ImageList1;
 }
 
@@ -241,7 +243,7 @@ void TPrincipalForm::createFileList()
     ListView1->setGeometry(ListView1Rect);
     for (const TListColumn &column : FileListColumns)
         ListView1->addColumn(column);
-    ListView1->setSmallImages(ImageList1);
+    ListView1->Items()->setSmallImages(ImageList1);
 }
 
 void TPrincipalForm::createSaveDialogs()
@@ -309,7 +311,7 @@ void TPrincipalForm::Image2Click()
         return;
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
-        ListViewToHTML(*ListView1, chosen,
+        ListViewToHTML(*ListView1->Items(), ListView1->objectName(), chosen,
             [this, chosen](const SaveTarget &target) { return MayReplace(target, chosen); });
 }
 
@@ -346,7 +348,7 @@ void TPrincipalForm::ShellTreeView1DblClick()
     TScanFailures failures;
     if (!ScanFolder(ShellTreeView1->FolderPath(), ListView1, &failures))
         return;
-    EStatusBar1->setCaption(StatusText(folder, ListView1->count()));
+    EStatusBar1->setCaption(StatusText(folder, ListView1->Items()->count()));
     EditREPERTOIRE->setText(folder);
     // "0 fichier(s)" alone would report a failure as success.
     const QString failure = ScanFailureText(folder, failures);

@@ -1,7 +1,7 @@
 #include "listviewtohtml.h"
 
 #include "savewholefile.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,14 +48,14 @@ void MakeFolderOf(const QString &path)
 
 } // namespace
 
-QByteArray ListViewHTMLPage(const TListView &list)
+QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName)
 {
     QByteArray page;
     page += "<html>" + LineEnd;
     page += "<head>" + LineEnd;
     // Without it browsers read the UTF-8 names as another encoding.
     page += "<meta charset=\"utf-8\">" + LineEnd;
-    page += "<title>HTML-Ansicht: " + Escaped(list.objectName()) + "</title>" + LineEnd;
+    page += "<title>HTML-Ansicht: " + Escaped(listName) + "</title>" + LineEnd;
     page += "</head>" + LineEnd;
     page += "<table border=\"1\" bordercolor=\"#000000\">" + LineEnd;
     page += "<tr>" + LineEnd;
@@ -70,12 +70,13 @@ QByteArray ListViewHTMLPage(const TListView &list)
     return page;
 }
 
-void ListViewToHTML(const TListView &list, const QString &path, const AskToReplace &mayReplace)
+void ListViewToHTML(TListViewModel &list, const QString &listName, const QString &path,
+    const AskToReplace &mayReplace)
 {
     const std::optional<SaveTarget> target = ConfirmSaveTarget(path, mayReplace);
     if (!target)
         return;
-    const QByteArray page = ListViewHTMLPage(list);
+    const QByteArray page = ListViewHTMLPage(list, listName);
     MakeFolderOf(path);
     SaveWholeFile(*target, {page});
 }

@@ -1,6 +1,6 @@
 #include "tmxlistviewexport.h"
 
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ void PrefetchSpan(const void *start, std::size_t bytes)
 // Rows are read in the list's order, which is not the order they lie in memory: each row and
 // its texts would be a cache miss. Asking for the rows ahead and then for their texts lets
 // those misses overlap.
-void PrefetchAhead(const TListView &list, int row)
+void PrefetchAhead(TListViewModel &list, int row)
 {
     const int count = list.count();
     if (row + 16 < count)
@@ -57,7 +57,7 @@ bool TmxListViewExport::IsColumnVisible(int) const
 
 bool TmxListViewExport::IsRowSelected(int row) const
 {
-    return ListView->isItemSelected(row);
+    return Selection && Selection->isRowSelected(row, QModelIndex());
 }
 
 int TmxListViewExport::GetMaxTextLength(int column) const
@@ -79,7 +79,7 @@ TmxValues TmxListViewExport::GetRowValues() const
 {
     PrefetchAhead(*ListView, CurrentRow);
     const TListRow &row = ListView->row(CurrentRow);
-    const int texts = std::min(ListView->columnCount(), TListView::textCount(row));
+    const int texts = std::min(ListView->columnCount(), TListViewModel::textCount(row));
     TmxValues values;
     for (int column = 0; column < texts; ++column)
         values.append(ListView->text(row, column));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tlistview.h"
+#include "tlistitem.h"
 
 // The file list's four columns, as the main window shows them and every output reads them:
 // caption, width in pixels and alignment.

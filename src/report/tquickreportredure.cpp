@@ -1,7 +1,7 @@
 #include "tquickreportredure.h"
 
 #include "testatusbar.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tqrband.h"
 #include "tqrlabel.h"
 #include "tqrshape.h"
@@ -126,7 +126,7 @@ void ApplyStyle(TQRLabel *label, LabelStyle style)
 
 } // namespace
 
-TQuickReportRedure::TQuickReportRedure(TListView *list, TEStatusBar *status, QObject *parent)
+TQuickReportRedure::TQuickReportRedure(TListViewModel *list, TEStatusBar *status, QObject *parent)
     : TQuickRep(parent)
     , m_list(list)
     , m_status(status)

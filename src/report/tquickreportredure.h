@@ -3,7 +3,7 @@
 #include "tquickrep.h"
 
 class TEStatusBar;
-class TListView;
+class TListViewModel;
 class TQRBand;
 class TQRLabel;
 class TQRShape;
@@ -15,7 +15,7 @@ class TQuickReportRedure : public TQuickRep
 {
     Q_OBJECT
 public:
-    TQuickReportRedure(TListView *list, TEStatusBar *status, QObject *parent = nullptr);
+    TQuickReportRedure(TListViewModel *list, TEStatusBar *status, QObject *parent = nullptr);
 
     TQRBand *TitleBand1;
     TQRShape *QRShape2;
@@ -43,7 +43,7 @@ private:
     void createShapes();
     void createLabels();
 
-    TListView *m_list;
+    TListViewModel *m_list;
     TEStatusBar *m_status;
     int RowIndex = 0;
 };

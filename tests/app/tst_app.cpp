@@ -1,3 +1,4 @@
+#include "listtesting.h"
 #include "modalanswers.h"
 #include "startup.h"
 #include "tapplication.h"
@@ -62,15 +63,7 @@ std::function<void(QMessageBox *)> ClickButton(const char *text)
 void AddRows(TListView *list, const QStringList &captions)
 {
     for (const QString &caption : captions)
-        list->addItem(TListItem {caption, {"1 Ko", "Document texte", "15/03/2011 14:22:08"}, -1});
-}
-
-QStringList Captions(const TListView *list)
-{
-    QStringList captions;
-    for (int row = 0; row < list->count(); ++row)
-        captions << list->item(row).Caption;
-    return captions;
+        list->Items()->addItem(TListItem {caption, {"1 Ko", "Document texte", "15/03/2011 14:22:08"}, -1});
 }
 
 // A window that may refuse to close, as one holding unsaved work would.
@@ -243,13 +236,13 @@ void TestApp::fileListColumns()
     for (int column = 0; column < header->count(); ++column) {
         captions << model->headerData(column, Qt::Horizontal).toString();
         widths << header->sectionSize(column);
-        alignments << form.ListView1->column(column).Alignment;
+        alignments << form.ListView1->Items()->column(column).Alignment;
     }
     QCOMPARE(captions, QStringList({"Nom", "Taille", "Type", "Date de modification"}));
     QCOMPARE(widths, QList<int>({210, 75, 153, 120}));
     QCOMPARE(alignments,
         QList<Qt::Alignment>({Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft, Qt::AlignRight}));
-    QCOMPARE(form.ListView1->count(), 0);
+    QCOMPARE(form.ListView1->Items()->count(), 0);
 }
 
 void TestApp::toolbar_data()
@@ -371,7 +364,7 @@ void TestApp::effacerRemovesRowsOnly()
     form.EditREPERTOIRE->setText(QStringLiteral("/tmp/docs"));
     for (int click = 0; click < 2; ++click) { // the second one clears an empty list
         QTest::mouseClick(form.Image17, Qt::LeftButton);
-        QCOMPARE(form.ListView1->count(), 0);
+        QCOMPARE(form.ListView1->Items()->count(), 0);
         QCOMPARE(form.EStatusBar1->Caption(), QStringLiteral("/tmp/docs 3 fichier(s)"));
         QCOMPARE(form.EditREPERTOIRE->text(), QStringLiteral("/tmp/docs"));
     }

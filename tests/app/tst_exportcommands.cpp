@@ -111,7 +111,7 @@ void TestExportCommands::commandsWaitForAFolder_data()
 void TestExportCommands::commandsWaitForAFolder()
 {
     QFETCH(Command, command);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     ModalAnswers answers({});
     (m_form.get()->*command)();
     QCOMPARE(answers.seen, QStringList());
@@ -162,7 +162,7 @@ void TestExportCommands::saveDialogs()
     QFETCH(QString, proposed);
     const QString shown = folder == QLatin1String("/") ? folder : makeFolder(folder);
     m_form->EditREPERTOIRE->setText(shown);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
 
     QFileDialog *dialog = nullptr;
     QString name;
@@ -214,7 +214,7 @@ void TestExportCommands::saveCommand()
     QFETCH(QString, written);
     const QString folder = makeFolder("Photos");
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     ModalAnswers answers({TypeAndSave(typed)});
     m_form->Image8Click();
     QVERIFY(answers.allGiven());
@@ -238,7 +238,7 @@ void TestExportCommands::otherFileIsAskedAbout()
     const QString folder = makeFolder("Photos");
     QVERIFY(WriteAll(folder + "/liste.TXT", "ancien"));
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     // The dialog asks about "liste.csv", which does not exist: the question is the program's.
     ModalAnswers answers({TypeAndSave("liste.csv"), Press(answer)});
     m_form->Image8Click();
@@ -254,14 +254,14 @@ void TestExportCommands::saveTwiceReplaces()
 {
     const QString folder = makeFolder("Photos");
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     {
         ModalAnswers answers({TypeAndSave("")});
         m_form->Image8Click();
         QVERIFY(answers.allGiven());
     }
     m_form->ListView1->clear();
-    AddRows(*m_form->ListView1, {TwoFiles.first()});
+    AddRows(*m_form->ListView1->Items(), {TwoFiles.first()});
     // The second time the dialog asks before it replaces the file.
     ModalAnswers answers({TypeAndSave(""), Press(QMessageBox::YesRole)});
     m_form->Image8Click();
@@ -283,7 +283,7 @@ void TestExportCommands::failedSaveShowsTheErrorBox()
     QVERIFY(WriteAll(target, "ancien"));
     m_form->EditREPERTOIRE->setText(folder);
     for (int row = 0; row < 400; ++row)
-        AddRows(*m_form->ListView1,
+        AddRows(*m_form->ListView1->Items(),
             {{QStringLiteral("fichier-%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
 
     ModalAnswers answers(
@@ -313,7 +313,7 @@ void TestExportCommands::copyCommand()
     QFETCH(QByteArray, clipboard);
     // Right after start-up and a listing: no file was ever saved.
     m_form->EditREPERTOIRE->setText(m_dir->path());
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
     ModalAnswers answers({Press(answer)});
     m_form->Image1Click();
@@ -328,7 +328,7 @@ void TestExportCommands::copyCommand()
 void TestExportCommands::clipboardHoldsTheFileBytes()
 {
     m_form->EditREPERTOIRE->setText(m_dir->path());
-    AddRows(*m_form->ListView1,
+    AddRows(*m_form->ListView1->Items(),
         {{QString::fromUtf8("cafe\xcc\x81 & th\xc3\xa9.txt"), "1 Ko", "Texte",
              "01/01/2011 10:00:00"},
             {"notes.txt", "12 Ko", "Document texte", "02/01/2011"}});
@@ -353,7 +353,7 @@ void TestExportCommands::commandsAfterEffacer()
 {
     const QString folder = makeFolder("Photos");
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     m_form->Image17Click();
 
     ModalAnswers answers({Press(QMessageBox::YesRole), TypeAndSave("")});
@@ -375,10 +375,10 @@ void TestExportCommands::saveAndCopyDuringAScan()
     QStringList captions;
     QTimer during;
     connect(&during, &QTimer::timeout, this, [&] {
-        if (m_form->ListView1->count() == 0)
+        if (m_form->ListView1->Items()->count() == 0)
             return;
         during.stop();
-        captions = Captions(*m_form->ListView1);
+        captions = Captions(m_form->ListView1);
         ModalAnswers answers({TypeAndSave(saved), Press(QMessageBox::YesRole)});
         m_form->Image8Click();
         m_form->Image1Click();
@@ -386,7 +386,7 @@ void TestExportCommands::saveAndCopyDuringAScan()
     });
     during.start(0);
     m_form->ShellTreeView1DblClick();
-    QCOMPARE(m_form->ListView1->count(), ScanFiles);
+    QCOMPARE(m_form->ListView1->Items()->count(), ScanFiles);
     QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
         "the commands did not run in the middle of the scan");
 

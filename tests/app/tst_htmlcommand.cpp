@@ -57,7 +57,7 @@ void TestHtmlCommand::exportCommand()
     const QString folder = path("Photos");
     QVERIFY(QDir().mkpath(folder));
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, {Notes, Photo});
+    AddRows(*m_form->ListView1->Items(), {Notes, Photo});
     ModalAnswers answers({TypeAndSave("")});
     emit m_form->Image2->clicked();
     // The dialog, and nothing after it.
@@ -76,7 +76,7 @@ void TestHtmlCommand::failedExportShowsTheErrorBox()
     if (!immutable.set())
         QSKIP("chattr +i needs root on a file system that has the attribute");
     m_form->EditREPERTOIRE->setText(folder);
-    AddRows(*m_form->ListView1, {Notes});
+    AddRows(*m_form->ListView1->Items(), {Notes});
 
     // The dialog asks before it replaces the file; the error box follows.
     ModalAnswers answers(
@@ -103,17 +103,17 @@ void TestHtmlCommand::exportDuringAScan()
     QStringList captions;
     QTimer during;
     connect(&during, &QTimer::timeout, this, [&] {
-        if (m_form->ListView1->count() == 0)
+        if (m_form->ListView1->Items()->count() == 0)
             return;
         during.stop();
-        captions = Captions(*m_form->ListView1);
+        captions = Captions(m_form->ListView1);
         ModalAnswers answers({TypeAndSave(page)});
         m_form->Image2Click();
         QVERIFY(answers.allGiven());
     });
     during.start(0);
     m_form->ShellTreeView1DblClick();
-    QCOMPARE(m_form->ListView1->count(), ScanFiles);
+    QCOMPARE(m_form->ListView1->Items()->count(), ScanFiles);
     QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
         "the command did not run in the middle of the scan");
 

@@ -53,8 +53,8 @@ void MakeFile(const QByteArray &path, qint64 size, const QDateTime &time)
 QList<Row> Rows(TListView *list)
 {
     QList<Row> rows;
-    for (int i = 0; i < list->count(); ++i)
-        rows.append(Row {list->item(i).Caption} + list->item(i).SubItems);
+    for (int i = 0; i < list->Items()->count(); ++i)
+        rows.append(Row {list->Items()->item(i).Caption} + list->Items()->item(i).SubItems);
     return rows;
 }
 
@@ -214,10 +214,10 @@ void TestListFolder::listsEveryKindOfEntry()
     QCOMPARE(m_form->EditREPERTOIRE->text(), folder);
 
     // One picture per type: the text files share theirs.
-    TImageList *images = m_form->ListView1->smallImages();
-    for (int i = 0; i < m_form->ListView1->count(); ++i)
-        QVERIFY(!images->icon(m_form->ListView1->item(i).ImageIndex).isNull());
-    QCOMPARE(m_form->ListView1->item(1).ImageIndex, m_form->ListView1->item(15).ImageIndex);
+    TImageList *images = m_form->ListView1->Items()->smallImages();
+    for (int i = 0; i < m_form->ListView1->Items()->count(); ++i)
+        QVERIFY(!images->icon(m_form->ListView1->Items()->item(i).ImageIndex).isNull());
+    QCOMPARE(m_form->ListView1->Items()->item(1).ImageIndex, m_form->ListView1->Items()->item(15).ImageIndex);
 
     char events[4096];
     const ssize_t length = read(watch, events, sizeof(events));
@@ -258,15 +258,15 @@ void TestListFolder::clearThenListEmptyFolder()
     MakeTextFiles(full, 3);
     QVERIFY(QDir().mkpath(empty + QStringLiteral("/seulement-un-dossier")));
     list(full);
-    QCOMPARE(m_form->ListView1->count(), 3);
+    QCOMPARE(m_form->ListView1->Items()->count(), 3);
 
     m_form->Image17Click();
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), full + QStringLiteral(" 3 fichier(s)"));
     QCOMPARE(m_form->EditREPERTOIRE->text(), full);
 
     list(empty);
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), empty + QStringLiteral(" 0 fichier(s)"));
     QCOMPARE(m_form->EditREPERTOIRE->text(), empty);
 
@@ -285,7 +285,7 @@ void TestListFolder::virtualNode()
     list(folder);
     m_form->ShellTreeView1->selectRoot();
     emit m_form->ShellTreeView1->dblClick();
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), QStringLiteral("Ordinateur 0 fichier(s)"));
     QCOMPARE(m_form->EditREPERTOIRE->text(), QStringLiteral("Ordinateur"));
 }
@@ -307,7 +307,7 @@ void TestListFolder::unreadableFolder()
     MakeTextFiles(folder, 2);
     list(folder);
     QVERIFY(ScanFolder(QFile::encodeName(m_work->filePath(path)), m_form->ListView1));
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
 }
 
 void TestListFolder::folderDeletedAfterDoubleClick()
@@ -325,7 +325,7 @@ void TestListFolder::folderDeletedAfterDoubleClick()
         static_cast<QMessageBox *>(dialog)->accept();
     }});
     emit m_form->ShellTreeView1->dblClick();
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), folder + QStringLiteral(" 0 fichier(s)"));
     QCOMPARE(statusUnderBox, folder + QStringLiteral(" 0 fichier(s)"));
     QCOMPARE(box,
@@ -340,7 +340,7 @@ void TestListFolder::folderDeletedDuringListing()
     // Events run before the first entry is read: the folder goes then.
     QTimer::singleShot(0, this, [&folder] { QVERIFY(QDir(folder).removeRecursively()); });
     list(folder);
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QCOMPARE(m_form->EStatusBar1->Caption(), folder + QStringLiteral(" 0 fichier(s)"));
 }
 
@@ -369,7 +369,7 @@ void TestListFolder::selectionChangedDuringListing()
         0, this, [this, &clicked] { QVERIFY(m_form->ShellTreeView1->selectPath(clicked)); });
     list(listed);
     QCOMPARE(m_form->ShellTreeView1->Path(), clicked);
-    QCOMPARE(m_form->ListView1->count(), 5);
+    QCOMPARE(m_form->ListView1->Items()->count(), 5);
     QCOMPARE(m_form->EStatusBar1->Caption(), listed + QStringLiteral(" 5 fichier(s)"));
     QCOMPARE(m_form->EditREPERTOIRE->text(), listed);
 }
@@ -381,7 +381,7 @@ void TestListFolder::clearDuringListing()
     // "Effacer" before the first entry: the listing goes on into the emptied list.
     QTimer::singleShot(0, this, [this] { m_form->Image17Click(); });
     list(folder);
-    QCOMPARE(m_form->ListView1->count(), 30);
+    QCOMPARE(m_form->ListView1->Items()->count(), 30);
     QCOMPARE(m_form->EStatusBar1->Caption(), folder + QStringLiteral(" 30 fichier(s)"));
 }
 
@@ -399,7 +399,7 @@ void TestListFolder::closingWindowDuringListing()
     });
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(!listed);
-    QCOMPARE(m_form->ListView1->count(), 0);
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
     QVERIFY(!m_form->isVisible());
 }
 

@@ -1,3 +1,4 @@
+#include "listtesting.h"
 #include "startup.h"
 #include "testatusbar.h"
 #include "tlistview.h"
@@ -23,14 +24,6 @@ void MakeTextFiles(const QString &folder, int count)
         QVERIFY2(fd >= 0, path.constData());
         close(fd);
     }
-}
-
-QStringList Captions(TListView *list)
-{
-    QStringList captions;
-    for (int i = 0; i < list->count(); ++i)
-        captions.append(list->item(i).Caption);
-    return captions;
 }
 
 QStringList Numbered(int count)

@@ -168,8 +168,8 @@ void TestOutsideTexts::namesThatReorderOrBreakALine()
     // The list, through the real scan.
     TListView *list = m_form->ListView1;
     QVERIFY(ScanFolder(folder, list));
-    QCOMPARE(list->count(), 1);
-    const TListItem &row = list->item(0);
+    QCOMPARE(list->Items()->count(), 1);
+    const TListItem &row = list->Items()->item(0);
     QCOMPARE(row.Caption, shown);
     const QString date = QStringLiteral("02/01/2020 03:04:06");
     QCOMPARE(row.SubItems.value(2), date);
@@ -185,7 +185,7 @@ void TestOutsideTexts::namesThatReorderOrBreakALine()
     QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
 
     // The page.
-    const QByteArray page = ListViewHTMLPage(*list);
+    const QByteArray page = ListViewHTMLPage(*list->Items(), list->objectName());
     QVERIFY2(page.contains("<td>" + shown.toUtf8() + "</td>"), page.constData());
 
     // The folder tree names a folder by the same rule.
@@ -237,8 +237,8 @@ void TestOutsideTexts::datesTheFormsCannotWrite()
     QCOMPARE(qint64(status.st_mtim.tv_sec), seconds);
 
     QVERIFY(ScanFolder(folder, m_form->ListView1));
-    QCOMPARE(m_form->ListView1->count(), 1);
-    QCOMPARE(m_form->ListView1->item(0).SubItems.value(2), text);
+    QCOMPARE(m_form->ListView1->Items()->count(), 1);
+    QCOMPARE(m_form->ListView1->Items()->item(0).SubItems.value(2), text);
     // Met again in a listing, and from a date and time of Qt's own.
     TRowTexts texts;
     QCOMPARE(texts.dateText(seconds), text);

@@ -375,7 +375,7 @@ void TestSaveSafety::linkUnderTheName()
     QVERIFY(WriteAll(elsewhere + "/cible", Precious));
     QVERIFY(Link("../ailleurs/" + leadsTo, listed + "/" + link));
     m_form->EditREPERTOIRE->setText(listed);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     const FileState linkBefore = StateOf(listed + "/" + link);
 
     ModalAnswers answers({TypeAndSave(typed), Press(answer)});
@@ -392,7 +392,7 @@ void TestSaveSafety::linkUnderTheName()
     QCOMPARE(Entries(elsewhere), QStringList {"cible"});
     QByteArray expected = Precious;
     if (written && command == Command(&TPrincipalForm::Image2Click)) {
-        expected = ListViewHTMLPage(*m_form->ListView1);
+        expected = ListViewHTMLPage(*m_form->ListView1->Items(), m_form->ListView1->objectName());
     } else if (written) {
         m_form->mxListViewExport1->ExportType = xtTXT;
         expected = m_form->mxListViewExport1->BuildText()->join();
@@ -435,7 +435,7 @@ void TestSaveSafety::oneQuestionAboutTheFileWritten()
     for (const QString &name : existing)
         QVERIFY(WriteAll(listed + "/" + name, Precious));
     m_form->EditREPERTOIRE->setText(listed);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     ModalAnswers answers(
         {TypeAndSave(typed), Press(QMessageBox::YesRole), Press(QMessageBox::YesRole)});
     RunHandler([&] { m_form->Image8Click(); });
@@ -484,7 +484,7 @@ void TestSaveSafety::fileChangedBeforeTheAnswer()
     const QString proposed = listed + "/Photos.txt";
     QVERIFY(Link(cible, proposed));
     m_form->EditREPERTOIRE->setText(listed);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
 
     const auto changeThenOui = [&](QWidget *box) {
         if (change == QLatin1String("link")) {
@@ -560,7 +560,7 @@ void TestSaveSafety::dialogFolder()
     QVERIFY(QDir::setCurrent(makeFolder("travail")));
     qputenv("HOME", QFile::encodeName(home.arg(m_dir->path())));
     m_form->EditREPERTOIRE->setText(shown);
-    AddRows(*m_form->ListView1, TwoFiles);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
     QStringList expected = Entries(m_dir->path());
     saved = saved.arg(m_dir->path());
     if (QFileInfo(saved).path() == m_dir->path())
@@ -585,7 +585,7 @@ void TestSaveSafety::dialogFolder()
     }
     m_form->mxListViewExport1->ExportType = xtTXT;
     if (saved.endsWith(QLatin1String(".html")))
-        QCOMPARE(ReadAll(saved), ListViewHTMLPage(*m_form->ListView1));
+        QCOMPARE(ReadAll(saved), ListViewHTMLPage(*m_form->ListView1->Items(), m_form->ListView1->objectName()));
     else if (!saved.isEmpty())
         QCOMPARE(ReadAll(saved), m_form->mxListViewExport1->BuildText()->join());
 }

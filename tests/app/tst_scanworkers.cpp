@@ -6,6 +6,7 @@
 
 #include "folderscan.h"
 #include "listingtexts.h"
+#include "listtesting.h"
 #include "modalanswers.h"
 #include "slowmount.h"
 #include "startup.h"
@@ -41,26 +42,6 @@ constexpr int SlowMountFiles = 12000;
 
 const char *const ChildArgument = "--list-unprivileged";
 
-void MakeFiles(const QString &folder, int count, const QString &stem = QStringLiteral("f"))
-{
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + stem
-            + QString::number(i).rightJustified(6, QLatin1Char('0')) + QStringLiteral(".txt"));
-        const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        QVERIFY2(fd >= 0, path.constData());
-        close(fd);
-    }
-}
-
-QStringList Captions(TListView *list)
-{
-    QStringList captions;
-    for (int i = 0; i < list->count(); ++i)
-        captions.append(list->item(i).Caption);
-    return captions;
-}
-
 bool InOrder(const QStringList &captions)
 {
     const QCollator collator {QLocale()};
@@ -71,20 +52,21 @@ bool InOrder(const QStringList &captions)
     return true;
 }
 
-// Runs a job to its end on this thread, as the listing does between its rounds of events.
-int ListedRows(TScanJob &job)
+// Runs a job to its end on this thread, as the listing does between its rounds of events;
+// answers the rows it made and what it could not read.
+std::pair<int, TScanFailures> ListedRows(TScanJob &job)
 {
     std::vector<TScanBatch> batches;
     std::vector<int> order;
     int rows = 0;
     while (true) {
-        const bool done = job.take(batches, order);
+        const std::optional<TScanFailures> done = job.handOff().take(batches, order);
         for (const TScanBatch &batch : batches)
             rows += int(batch.rows.size());
         batches.clear();
         if (done)
-            return rows;
-        job.wait(10);
+            return {rows, *done};
+        job.handOff().wait(10);
     }
 }
 
@@ -166,7 +148,7 @@ void TestScanWorkers::onFirstRows(const std::function<void()> &action)
 {
     auto *poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this, poll, action] {
-        if (m_form->ListView1->count() == 0)
+        if (m_form->ListView1->Items()->count() == 0)
             return;
         poll->deleteLater();
         poll->stop();
@@ -182,7 +164,7 @@ int TestScanWorkers::closeAtFirstRows(const QString &folder, bool &listed, int &
     m_form->show();
     QTimer::singleShot(0, this, [&] {
         onFirstRows([&] {
-            rowsAtClose = m_form->ListView1->count();
+            rowsAtClose = m_form->ListView1->Items()->count();
             m_form->close();
         });
         QVERIFY(m_form->ShellTreeView1->selectPath(folder));
@@ -200,6 +182,8 @@ void TestScanWorkers::readerSeesRowsSoFarInOrder()
     QVERIFY(m_form->ShellTreeView1->selectPath(folder));
     emit m_form->ShellTreeView1->dblClick();
     QVERIFY(!soFar.isEmpty());
+    // Read while the workers still ran: the rows so far, not all of them.
+    QVERIFY2(soFar.size() < ManyFiles, qPrintable(QString::number(soFar.size())));
     QVERIFY(InOrder(soFar));
     const QStringList all = Captions(m_form->ListView1);
     QCOMPARE(all.size(), ManyFiles);
@@ -308,9 +292,10 @@ void TestScanWorkers::entriesGoneBeforeTheirDetails()
     QVERIFY(QDir(folder).removeRecursively());
     TFileTypes types;
     TScanJob job(reader, types);
-    QCOMPARE(ListedRows(job), 0);
-    QCOMPARE(job.unreadable(), 0);
-    QCOMPARE(job.error(), 0);
+    const auto [rows, failures] = ListedRows(job);
+    QCOMPARE(rows, 0);
+    QCOMPARE(failures.unreadable, 0);
+    QCOMPARE(failures.error, 0);
 }
 
 void TestScanWorkers::failureTexts_data()

@@ -234,7 +234,7 @@ void TestExport::destroyedListEndsTheRuns()
     TmxListViewExport engine;
     engine.Options = xoShowHeader;
     {
-        TListView list;
+        TListViewModel list;
         list.addColumn({QStringLiteral("Nom"), 210, Qt::AlignLeft});
         engine.ListView = &list;
         QVERIFY(engine.HasSource());

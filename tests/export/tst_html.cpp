@@ -91,17 +91,16 @@ void TestHtml::page()
     QFETCH(Rows, rows);
     QFETCH(QByteArray, page);
     AddRows(m_files->list, rows);
-    ListViewToHTML(m_files->list, path("liste.html"));
+    ListViewToHTML(m_files->list, ListName, path("liste.html"));
     QCOMPARE(ReadAll(path("liste.html")), page);
 }
 
 void TestHtml::textsOfTheListAreEscaped()
 {
-    TListView list;
-    list.setObjectName(QStringLiteral("Liste <&>"));
+    TListViewModel list;
     list.addColumn({QStringLiteral("Nom & type"), 210, Qt::AlignLeft});
     AddRows(list, {{"a>b"}});
-    QCOMPARE(ListViewHTMLPage(list),
+    QCOMPARE(ListViewHTMLPage(list, QStringLiteral("Liste <&>")),
         QByteArray("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                    "<title>HTML-Ansicht: Liste &lt;&amp;&gt;</title>\r\n</head>\r\n"
                    "<table border=\"1\" bordercolor=\"#000000\">\r\n<tr>\r\n"
@@ -113,7 +112,7 @@ void TestHtml::browserParserReadsOneTable()
 {
     const QString odd = QString::fromUtf8("a&b <c> \xc3\xa9t\xc3\xa9 cafe\xcc\x81 &amp;.txt");
     AddRows(m_files->list, {Notes, Photo, {odd, "1 Ko", "Fichier", ""}});
-    ListViewToHTML(m_files->list, path("liste.html"));
+    ListViewToHTML(m_files->list, ListName, path("liste.html"));
 
     QProcess parser;
     parser.start(
@@ -135,7 +134,7 @@ void TestHtml::missingFoldersAreMade()
 {
     AddRows(m_files->list, {Notes});
     const QString target = path("un/deux/trois/liste.html");
-    ListViewToHTML(m_files->list, target);
+    ListViewToHTML(m_files->list, ListName, target);
     QCOMPARE(ReadAll(target), Head + NotesRow + End);
 }
 
@@ -194,7 +193,7 @@ void TestHtml::failureKeepsTheOldFile()
     const QStringList before = Entries(m_dir->path());
 
     try {
-        ListViewToHTML(m_files->list, path(target));
+        ListViewToHTML(m_files->list, ListName, path(target));
         QFAIL("the export reported no failure");
     } catch (const std::runtime_error &error) {
         QCOMPARE(QString::fromUtf8(error.what()),

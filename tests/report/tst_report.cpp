@@ -1,9 +1,10 @@
 #include "folderscan.h"
+#include "listtesting.h"
 #include "modalanswers.h"
 #include "pdffile.h"
 #include "testatusbar.h"
 #include "timagebutton.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tprincipalform.h"
 #include "tqrlabel.h"
 #include "tquickreportredure.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const QString Status = QStringLiteral("/tmp/Docs 3 fichier(s)");
-const QStringList Captions = {"Fichier", "Taille", "Type", "Date", "de", "modification"};
+const QStringList HeaderWords = {"Fichier", "Taille", "Type", "Date", "de", "modification"};
 
 TListItem Row(int i)
 {
@@ -40,7 +41,7 @@ QStringList RowWords(const TListItem &row)
     return words;
 }
 
-void Fill(TListView &list, int first, int count)
+void Fill(TListViewModel &list, int first, int count)
 {
     for (int i = first; i < first + count; ++i)
         list.addItem(Row(i));
@@ -64,7 +65,7 @@ void PrintTo(TQuickRep &report, const QString &path)
 // The file list, the status bar and the report as start-up makes them.
 struct Fixture
 {
-    TListView list;
+    TListViewModel list;
     TEStatusBar status;
     TQuickReportRedure report {&list, &status};
 
@@ -100,14 +101,6 @@ std::unique_ptr<QTemporaryDir> Folder(const QString &prefix, int files)
             qFatal("cannot create %s", qPrintable(file.fileName()));
     }
     return folder;
-}
-
-QStringList RowCaptions(const TListView &list)
-{
-    QStringList captions;
-    for (int i = 0; i < list.count(); ++i)
-        captions << list.item(i).Caption;
-    return captions;
 }
 
 bool IsMaroon(QColor c)
@@ -188,7 +181,7 @@ void TestReport::pages()
     for (int page = 1; page <= rowsPerPage.size(); ++page) {
         // The title on the first page only, the captions on every page, then the rows.
         QStringList expected = page == 1 ? Status.split(QLatin1Char(' ')) : QStringList();
-        expected += Captions;
+        expected += HeaderWords;
         for (int i = 0; i < rowsPerPage.at(page - 1); ++i)
             expected += RowWords(Row(next++));
         QStringList words = pdf.words(page);
@@ -363,7 +356,7 @@ void TestReport::printStartedDuringAScan()
         if (fixture.list.count() == 0)
             return;
         poll.stop();
-        listed = RowCaptions(fixture.list);
+        listed = Captions(fixture.list);
         PrintTo(fixture.report, path);
     });
     poll.start(0);
@@ -403,7 +396,7 @@ void TestReport::printConfirmedDuringAPrint()
     TQuickReportRedure &report = *form.QuickReportRedure;
     form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
     form.EStatusBar1->setCaption(Status);
-    Fill(*form.ListView1, 1, 46);
+    Fill(*form.ListView1->Items(), 1, 46);
 
     QString question;
     std::unique_ptr<ModalAnswers> answering;
@@ -434,7 +427,7 @@ void TestReport::windowClosedDuringThePrint()
     TPrincipalForm form;
     TQuickReportRedure &report = *form.QuickReportRedure;
     form.EStatusBar1->setCaption(Status);
-    Fill(*form.ListView1, 1, 60);
+    Fill(*form.ListView1->Items(), 1, 60);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 
@@ -474,7 +467,7 @@ void TestReport::imprimer()
     QFETCH(QString, error);
     TPrincipalForm form;
     form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
-    Fill(*form.ListView1, 1, 3);
+    Fill(*form.ListView1->Items(), 1, 3);
 
     QString question, caption, shown;
     // The error box, if any, comes after the question.

@@ -1,6 +1,6 @@
 #include "pdffile.h"
 #include "testatusbar.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tquickreportredure.h"
 
 #include <QPrinter>
@@ -114,7 +114,7 @@ private:
 void TestReportPlaces::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    TListView list;
+    TListViewModel list;
     TEStatusBar status;
     status.setCaption(QStringLiteral("/home/utilisateur/Documents %1 fichier(s)").arg(Rows));
     for (int i = 1; i <= Rows; ++i)

@@ -1,6 +1,6 @@
 #include "pdffile.h"
 #include "testatusbar.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tqrlabel.h"
 #include "tquickreportredure.h"
 
@@ -21,7 +21,7 @@ void TestReportTitle::titleTakesTheWholeStatusText()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    TListView list;
+    TListViewModel list;
     list.addItem(TListItem {QStringLiteral("a.txt"),
         {QStringLiteral("1 Ko"), QStringLiteral("Document texte"),
             QStringLiteral("15/03/2011 14:22:08")},

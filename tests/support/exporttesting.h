@@ -4,8 +4,9 @@
 // although the tests run as root.
 
 #include "listingcolumns.h"
+#include "listtesting.h"
 #include "modalanswers.h"
-#include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tmxlistviewexport.h"
 
 #include <QAbstractButton>
@@ -25,26 +26,27 @@
 
 using Rows = QList<QStringList>;
 
-// A file list with the main window's columns, and the text engine over it with the options
-// the window gives it.
+// The name the window gives its list, which the HTML page's title names.
+const QString ListName = QStringLiteral("ListView1");
+
+// A file list with the main window's columns and no window, and the text engine over it with
+// the options the window gives it.
 struct FileList
 {
     FileList()
     {
-        // The page's title names the list, as the window names it.
-        list.setObjectName(QStringLiteral("ListView1"));
         for (const TListColumn &column : FileListColumns)
             list.addColumn(column);
         engine.ListView = &list;
         engine.Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
     }
 
-    TListView list;
+    TListViewModel list;
     TmxListViewExport engine;
 };
 
 // Adds rows made of a caption and its sub-items, as the scan makes them.
-inline void AddRows(TListView &list, const Rows &rows)
+inline void AddRows(TListViewModel &list, const Rows &rows)
 {
     for (const QStringList &row : rows)
         list.addItem(TListItem {row.first(), row.mid(1)});
@@ -52,22 +54,6 @@ inline void AddRows(TListView &list, const Rows &rows)
 
 // Files enough for a scan to let waiting events run many times before its end.
 constexpr int ScanFiles = 20000;
-
-// Empty files "f00000.txt" ... in the folder.
-inline void MakeFiles(const QString &folder, int files)
-{
-    for (int file = 0; file < files; ++file)
-        QFile(QStringLiteral("%1/f%2.txt").arg(folder).arg(file, 5, 10, QLatin1Char('0')))
-            .open(QIODevice::WriteOnly);
-}
-
-inline QStringList Captions(const TListView &list)
-{
-    QStringList captions;
-    for (int row = 0; row < list.count(); ++row)
-        captions << list.item(row).Caption;
-    return captions;
-}
 
 inline bool InCollationOrder(const QStringList &names)
 {

@@ -305,9 +305,19 @@ const TFileType &TFileTypes::unnamedType(const char *name, int length)
 
 QString TFileTypes::typeName(const char *name, int length) const
 {
-    const int type = matchingType(name, length);
+    return typeName(matchingType(name, length), name, length);
+}
+
+QString TFileTypes::typeName(int type, const char *name, int length) const
+{
     if (type >= 0)
         return TypeComment(m_mimeTypes.at(type));
     const char *dot = ExtensionDot(name, length);
     return dot ? UnknownTypeName(dot, name + length) : PlainFileName;
+}
+
+QByteArrayView TFileTypes::Extension(const char *name, int length)
+{
+    const char *dot = ExtensionDot(name, length);
+    return dot ? QByteArrayView(dot + 1, name + length - dot - 1) : QByteArrayView();
 }

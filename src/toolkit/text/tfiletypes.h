@@ -32,6 +32,10 @@ public:
     const TFileType &typeOf(const char *name, int length);
     // The type name alone, made without icons, so that any thread may ask for it.
     QString typeName(const char *name, int length) const;
+    // The type name of a name that matchingType matched to that type (-1: none).
+    QString typeName(int type, const char *name, int length) const;
+    // The extension of a name, without its dot; empty where it has none.
+    static QByteArrayView Extension(const char *name, int length);
     // The first half of typeOf, which reads the tables only, so that several threads may ask
     // at once: the index of the MIME type the name gives, or -1 when it gives none.
     int matchingType(const char *name, int length) const;

@@ -57,7 +57,24 @@ void TSortKeys::newBlock(std::size_t size)
     m_free = blockSize;
 }
 
-void TSortKeys::append(const QString &caption, QByteArrayView name)
+// A folder's rank as the first bytes of a key, none of them nul, in an order strcmp keeps: a
+// count of digits, then the rank's digits in base 255, each raised by one. A lone folder's
+// rows take one byte for it.
+constexpr std::size_t MostFolderBytes = 5;
+
+std::size_t TSortKeys::writeFolder(quint32 folder)
+{
+    unsigned char digits[MostFolderBytes - 1];
+    std::size_t count = 0;
+    for (; folder > 0; folder /= 255)
+        digits[count++] = static_cast<unsigned char>(folder % 255 + 1);
+    m_next[0] = char(count + 1);
+    for (std::size_t i = 0; i < count; ++i)
+        m_next[1 + i] = char(digits[count - 1 - i]);
+    return count + 1;
+}
+
+void TSortKeys::append(const QString &caption, QByteArrayView name, quint32 folder)
 {
     if (m_plainNamesAlone && IsPlainName(name))
         name = QByteArrayView();
@@ -65,23 +82,28 @@ void TSortKeys::append(const QString &caption, QByteArrayView name)
     if (!m_collator) {
         const QByteArray utf8 = caption.toUtf8();
         const std::size_t size = std::size_t(utf8.size()) + 1;
-        if (size + nameSize > m_free)
-            newBlock(size + nameSize);
-        std::memcpy(m_next, utf8.constData(), size);
-        store(size, name);
+        if (MostFolderBytes + size + nameSize > m_free)
+            newBlock(MostFolderBytes + size + nameSize);
+        const std::size_t prefix = writeFolder(folder);
+        std::memcpy(m_next + prefix, utf8.constData(), size);
+        store(prefix + size, name);
         return;
     }
     const auto *text = reinterpret_cast<const UChar *>(caption.utf16());
     const int length = int(caption.size());
-    // Written straight into the room left in the block; asked again in a new block when the
-    // key and the name do not fit.
+    // Written straight into the room left in the block, after the folder's rank; asked again
+    // in a new block when the key and the name do not fit.
     const auto write = [&] {
-        return std::size_t(ucol_getSortKey(
-            m_collator, text, length, reinterpret_cast<uint8_t *>(m_next), int(m_free)));
+        if (m_free < MostFolderBytes)
+            return m_free + 1;
+        const std::size_t prefix = writeFolder(folder);
+        return prefix
+            + std::size_t(ucol_getSortKey(m_collator, text, length,
+                reinterpret_cast<uint8_t *>(m_next + prefix), int(m_free - prefix)));
     };
     std::size_t size = write();
     if (size + nameSize > m_free) {
-        newBlock(size + nameSize);
+        newBlock(MostFolderBytes + size + nameSize);
         size = write();
     }
     store(size, name);

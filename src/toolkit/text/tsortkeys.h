@@ -34,11 +34,13 @@ public:
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 
-    // Makes the key of the next caption, then the name's bytes (no nul among them) unless the
-    // key alone orders the name among all others (most ASCII names); keys are
-    // numbered from 0 in the order made.
-    void append(const QString &caption, QByteArrayView name);
-    // The key of a caption and its name's bytes, nul-terminated each, one after the other.
+    // Makes the key of the next caption in the folder of that rank in a walk of folders (0
+    // for a lone folder): the folder's rank, the caption's collation, then the name's bytes
+    // (no nul among them) unless the key alone orders the name among all others (most ASCII
+    // names). Keys are numbered from 0 in the order made.
+    void append(const QString &caption, QByteArrayView name, quint32 folder = 0);
+    // The key of a caption, after its folder's rank, and its name's bytes, nul-terminated
+    // each, one after the other.
     const char *key(int index) const { return m_keys[std::size_t(index)]; }
     int count() const { return int(m_keys.size()); }
     // Hands the keys made since the last take over to another owner and forgets them: the keys
@@ -51,12 +53,13 @@ public:
     // Forgets every key, handing what holds them over to parts, to be freed at another time.
     void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
-    // The order of two keys: the locale's, then the name's bytes.
+    // The order of two keys: by folder, then the locale's, then the name's bytes.
     static int compare(const char *a, const char *b);
 
 private:
     void newBlock(std::size_t size);
     void store(std::size_t keySize, QByteArrayView name);
+    std::size_t writeFolder(quint32 folder);
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
     bool m_plainNamesAlone = true; // a plain name's key alone orders it

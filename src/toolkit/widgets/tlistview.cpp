@@ -16,9 +16,9 @@ constexpr int RowMargin = 4;
 
 TListView::TListView(QWidget *parent)
     : QTableView(parent)
-    , m_model(new TListViewModel(this))
+    , m_items(new TListViewModel(this))
 {
-    setModel(m_model);
+    setModel(m_items);
     setShowGrid(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
@@ -45,79 +45,8 @@ TListView::TListView(QWidget *parent)
 
 void TListView::addColumn(const TListColumn &column)
 {
-    m_model->addColumn(column);
-    header()->resizeSection(m_model->columnCount() - 1, column.Width);
-}
-
-int TListView::columnCount() const
-{
-    return m_model->columnCount();
-}
-
-const TListColumn &TListView::column(int index) const
-{
-    return m_model->column(index);
-}
-
-void TListView::setSmallImages(TImageList *images)
-{
-    m_model->setSmallImages(images);
-}
-
-TImageList *TListView::smallImages() const
-{
-    return m_model->smallImages();
-}
-
-void TListView::addItem(TListItem item, const QByteArray &fileName)
-{
-    m_model->addItem(std::move(item), fileName);
-}
-
-void TListView::addSortedRows(
-    TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order)
-{
-    m_model->addSortedRows(rows, keys, order);
-}
-
-void TListView::setSharedText(TListRowBlock &block, int row, int column, const QString &text)
-{
-    m_model->setSharedText(block, row, column, text);
-}
-
-bool TListView::adoptOrder(std::vector<int> order)
-{
-    return m_model->adoptOrder(std::move(order));
-}
-
-int TListView::count() const
-{
-    return m_model->count();
-}
-
-int TListView::widestText(int column) const
-{
-    return m_model->widestText(column);
-}
-
-TListItem TListView::item(int index) const
-{
-    return m_model->item(index);
-}
-
-const TListRow &TListView::row(int index) const
-{
-    return m_model->row(index);
-}
-
-QAnyStringView TListView::text(const TListRow &row, int column) const
-{
-    return m_model->text(row, column);
-}
-
-int TListView::textCount(const TListRow &row)
-{
-    return TListViewModel::textCount(row);
+    m_items->addColumn(column);
+    header()->resizeSection(m_items->columnCount() - 1, column.Width);
 }
 
 bool TListView::isItemSelected(int index) const
@@ -127,28 +56,23 @@ bool TListView::isItemSelected(int index) const
 
 void TListView::clear()
 {
-    m_model->clear();
+    m_items->clear();
 }
 
 void TListView::beginUpdate()
 {
     if (m_updateDepth++ == 0) {
         setUpdatesEnabled(false);
-        m_model->holdPublication();
+        m_items->holdPublication();
     }
 }
 
 void TListView::endUpdate()
 {
     if (m_updateDepth > 0 && --m_updateDepth == 0) {
-        m_model->releasePublication();
+        m_items->releasePublication();
         setUpdatesEnabled(true);
     }
-}
-
-bool TListView::publishRows(int most)
-{
-    return m_model->publishSome(most);
 }
 
 void TListView::refresh()

@@ -1,3 +1,4 @@
+#include "listtesting.h"
 #include "timagelist.h"
 #include "tlistview.h"
 #include "tshelltreeview.h"
@@ -30,15 +31,7 @@ TListItem Row(const QString &caption, const QString &mark = QString())
     return item;
 }
 
-QStringList Captions(TListView &list)
-{
-    QStringList captions;
-    for (int i = 0; i < list.count(); ++i)
-        captions.append(list.item(i).Caption);
-    return captions;
-}
-
-QStringList Marks(TListView &list)
+QStringList Marks(TListViewModel &list)
 {
     QStringList marks;
     for (int i = 0; i < list.count(); ++i)
@@ -193,8 +186,8 @@ void TestListView::sortOrder()
     QFETCH(QList<QByteArray>, fileNames);
     QFETCH(QStringList, order);
     for (int i = 0; i < captions.size(); ++i)
-        m_list->addItem(Row(captions.at(i), QString::number(i)), fileNames.at(i));
-    QCOMPARE(Marks(*m_list), order);
+        m_list->Items()->addItem(Row(captions.at(i), QString::number(i)), fileNames.at(i));
+    QCOMPARE(Marks(*m_list->Items()), order);
 }
 
 void TestListView::orderAgreesWithCollatorWhileFilling()
@@ -205,7 +198,7 @@ void TestListView::orderAgreesWithCollatorWhileFilling()
     // A reader between two rows, now and then, sees the rows so far in order.
     m_list->beginUpdate();
     for (int i = 0; i < names.size(); ++i) {
-        m_list->addItem(Row(names.at(i).caption), names.at(i).fileName);
+        m_list->Items()->addItem(Row(names.at(i).caption), names.at(i).fileName);
         if (i % 397 == 0) {
             QList<Entry> sofar = names.mid(0, i + 1);
             std::sort(sofar.begin(), sofar.end(),
@@ -213,7 +206,7 @@ void TestListView::orderAgreesWithCollatorWhileFilling()
             QStringList expected;
             for (const Entry &entry : sofar)
                 expected.append(entry.caption);
-            QCOMPARE(Captions(*m_list), expected);
+            QCOMPARE(Captions(m_list.get()), expected);
         }
     }
     m_list->endUpdate();
@@ -222,7 +215,7 @@ void TestListView::orderAgreesWithCollatorWhileFilling()
     QStringList expected;
     for (const Entry &entry : names)
         expected.append(entry.caption);
-    QCOMPARE(Captions(*m_list), expected);
+    QCOMPARE(Captions(m_list.get()), expected);
     QCOMPARE(m_list->model()->rowCount(), 3000);
 }
 
@@ -231,7 +224,7 @@ void TestListView::heldRowsReachTheViewInOneBlock()
     QSignalSpy inserted(m_list->model(), &QAbstractItemModel::rowsInserted);
     m_list->beginUpdate();
     for (const char *caption : {"c", "a", "b"})
-        m_list->addItem(Row(QString::fromLatin1(caption)));
+        m_list->Items()->addItem(Row(QString::fromLatin1(caption)));
     QCoreApplication::processEvents();
     QCOMPARE(m_list->model()->rowCount(), 0);
     QVERIFY(!m_list->updatesEnabled());
@@ -244,8 +237,8 @@ void TestListView::heldRowsReachTheViewInOneBlock()
 
 void TestListView::rowsAddedOutsideAFillReachTheView()
 {
-    m_list->addItem(Row(QStringLiteral("b"), QStringLiteral("12 Ko")));
-    m_list->addItem(Row(QStringLiteral("a"), QStringLiteral("1 Ko")));
+    m_list->Items()->addItem(Row(QStringLiteral("b"), QStringLiteral("12 Ko")));
+    m_list->Items()->addItem(Row(QStringLiteral("a"), QStringLiteral("1 Ko")));
     QTRY_COMPARE(m_list->model()->rowCount(), 2);
     QCOMPARE(m_list->model()->index(0, 1).data().toString(), QStringLiteral("1 Ko"));
     QCOMPARE(m_list->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
@@ -256,16 +249,16 @@ void TestListView::rowsAddedOutsideAFillReachTheView()
 void TestListView::selectionFollowsItsRow()
 {
     for (const char *caption : {"m", "x"})
-        m_list->addItem(Row(QString::fromLatin1(caption)));
-    QCOMPARE(m_list->count(), 2);
+        m_list->Items()->addItem(Row(QString::fromLatin1(caption)));
+    QCOMPARE(m_list->Items()->count(), 2);
     m_list->setCurrentIndex(m_list->model()->index(0, 0));
     QVERIFY(m_list->isItemSelected(0));
 
     m_list->beginUpdate();
     for (const char *caption : {"b", "a", "y"})
-        m_list->addItem(Row(QString::fromLatin1(caption)));
-    QCOMPARE(m_list->count(), 5);
-    QCOMPARE(Captions(*m_list), (QStringList {"a", "b", "m", "x", "y"}));
+        m_list->Items()->addItem(Row(QString::fromLatin1(caption)));
+    QCOMPARE(m_list->Items()->count(), 5);
+    QCOMPARE(Captions(m_list.get()), (QStringList {"a", "b", "m", "x", "y"}));
     QVERIFY(m_list->isItemSelected(2));
     QVERIFY(!m_list->isItemSelected(0));
     m_list->endUpdate();
@@ -273,14 +266,14 @@ void TestListView::selectionFollowsItsRow()
 
 void TestListView::clearEmptiesTheList()
 {
-    m_list->addItem(Row(QStringLiteral("a")));
+    m_list->Items()->addItem(Row(QStringLiteral("a")));
     m_list->beginUpdate();
-    m_list->addItem(Row(QStringLiteral("b")));
+    m_list->Items()->addItem(Row(QStringLiteral("b")));
     m_list->clear();
-    QCOMPARE(m_list->count(), 0);
-    m_list->addItem(Row(QStringLiteral("c")));
+    QCOMPARE(m_list->Items()->count(), 0);
+    m_list->Items()->addItem(Row(QStringLiteral("c")));
     m_list->endUpdate();
-    QCOMPARE(Captions(*m_list), QStringList {"c"});
+    QCOMPARE(Captions(m_list.get()), QStringList {"c"});
     QCOMPARE(m_list->model()->rowCount(), 1);
 }
 

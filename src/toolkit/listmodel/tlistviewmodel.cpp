@@ -5,7 +5,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cstring>
 
 TListViewModel::TListViewModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -20,35 +19,11 @@ void TListViewModel::addColumn(const TListColumn &column)
     endInsertColumns();
 }
 
-bool TListViewModel::before(int a, int b) const
-{
-    // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
-    // decide, so the order never depends on the order of the folder's entries.
-    const int order = TSortKeys::compare(m_keys.key(a), m_keys.key(b));
-    return order != 0 ? order < 0 : a < b;
-}
-
-// Merges the sorted rows [first, middle) and [middle, last) in place, through a scratch copy of
-// the first run: a merge writes no faster than it reads the second run, so nothing unread is
-// overwritten.
-void TListViewModel::mergeAdjacent(
-    std::vector<int> &rows, std::size_t first, std::size_t middle, std::size_t last)
-{
-    m_scratch.assign(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(middle));
-    auto left = m_scratch.cbegin();
-    auto right = rows.cbegin() + std::ptrdiff_t(middle);
-    const auto end = rows.cbegin() + std::ptrdiff_t(last);
-    auto out = rows.begin() + std::ptrdiff_t(first);
-    while (left != m_scratch.cend() && right != end)
-        *out++ = before(*right, *left) ? *right++ : *left++;
-    std::copy(left, m_scratch.cend(), out);
-}
-
 void TListViewModel::mergeLastRuns()
 {
     const std::size_t middle = m_runStarts.back();
     m_runStarts.pop_back();
-    mergeAdjacent(m_pending, m_runStarts.back(), middle, m_pending.size());
+    m_merger.mergeAdjacent(m_pending, m_runStarts.back(), middle, m_pending.size(), m_scratch);
 }
 
 // Merges neighbouring runs two by two until one is left: O(n log runs), whatever their lengths.
@@ -62,7 +37,8 @@ void TListViewModel::mergeAllRuns()
                 break;
             const std::size_t last
                 = run + 2 < m_runStarts.size() ? m_runStarts[run + 2] : m_pending.size();
-            mergeAdjacent(m_pending, m_runStarts[run], m_runStarts[run + 1], last);
+            m_merger.mergeAdjacent(
+                m_pending, m_runStarts[run], m_runStarts[run + 1], last, m_scratch);
         }
         m_runStarts.swap(merged);
     }
@@ -102,9 +78,11 @@ void TListViewModel::queuePublication()
     QMetaObject::invokeMethod(this, &TListViewModel::publish, Qt::QueuedConnection);
 }
 
-void TListViewModel::addItem(TListItem item, const QByteArray &fileName)
+void TListViewModel::addItem(const TListItem &item, const QByteArray &fileName)
 {
-    m_keys.append(item.Caption, fileName.isEmpty() ? item.Caption.toUtf8() : fileName);
+    // Equal for the locale (an NFC and an NFD spelling, two names shown alike): the bytes
+    // decide, so the order never depends on the order the rows came in.
+    m_keys.append(item.Caption, fileName.isEmpty() ? item.Caption.toUtf8() : fileName, item.Folder);
     m_rows.append(item);
     addRun(1);
 }
@@ -218,7 +196,7 @@ void TListViewModel::publish()
     m_pending.clear();
     m_shown = m_order.size();
     endInsertRows();
-    if (oldCount > 0 && before(m_order[oldCount], m_order[oldCount - 1]))
+    if (oldCount > 0 && m_merger.before(m_order[oldCount], m_order[oldCount - 1]))
         reorderPublished(oldCount);
     std::vector<int>().swap(m_scratch);
 }
@@ -232,7 +210,7 @@ void TListViewModel::reorderPublished(std::size_t oldCount)
     itemOf.reserve(std::size_t(from.size()));
     for (const QModelIndex &index : from)
         itemOf.push_back(m_order[std::size_t(index.row())]);
-    mergeAdjacent(m_order, 0, oldCount, m_order.size());
+    m_merger.mergeAdjacent(m_order, 0, oldCount, m_order.size(), m_scratch);
     std::vector<int> rowOfItem(std::size_t(m_rows.count()));
     for (std::size_t row = 0; row < m_order.size(); ++row)
         rowOfItem[std::size_t(m_order[row])] = int(row);

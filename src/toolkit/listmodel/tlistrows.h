@@ -13,12 +13,11 @@
 #include <memory>
 #include <vector>
 
-// The rows of a list, in the order they came, kept compact: each a 24-byte record in large
-// chunks that never move, their own texts in the blocks they were made in, and the texts many
-// rows share kept once. A listed file's row takes 66 bytes (bench_scan's "txt" folder: the
-// record and 42 bytes of Latin-1 texts) where a TListItem of its own QStrings took about 250,
-// 112 for the record and a heap block for each text; and reading the rows of a block reads
-// their texts straight through.
+// The rows of a list, in the order they came, kept compact: each a 40-byte record in large
+// slabs that never move, their own texts in the blocks they were made in, and the texts many
+// rows share kept once. A TListItem of its own QStrings takes several times a row's room (a
+// heap block for each text), and reading the rows of a block reads their texts straight
+// through (bench_scan's bytes a row, bench_export).
 class TListRows
 {
 public:
@@ -28,7 +27,7 @@ public:
     int count() const { return m_count; }
     const TListRow &at(int index) const
     {
-        return m_chunks[std::size_t(index) >> ChunkShift][std::size_t(index) & ChunkMask];
+        return m_slabs[std::size_t(index) >> SlabShift][std::size_t(index) & SlabMask];
     }
 
     // Adds a row, its texts copied.
@@ -37,14 +36,12 @@ public:
     // to be freed on the thread that made them: freeing them here waits for that thread's
     // allocator, and a worker thread at a low priority holds it for milliseconds at a time.
     void adopt(TListRowBlock &block);
-    // Sets a cell of a block's row to a text that many rows show, kept once by this list.
-    void setShared(TListRowBlock &block, int row, int column, const QString &text);
 
     // A row's text in a column, Latin-1 or UTF-16; empty where the row has none.
     QAnyStringView text(const TListRow &row, int column) const;
     // The number of texts a row has, its caption included.
     static int textCount(const TListRow &row);
-    // A copy of a row's texts and image.
+    // A copy of a row's texts, image and facts.
     TListItem item(int index) const;
     // The widest text in a cell over every row, in the columns of a monospace font
     // (TextWidth); 0 beyond the last cell.
@@ -55,22 +52,22 @@ public:
     void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
 private:
-    static constexpr std::size_t ChunkShift = 12;
-    static constexpr std::size_t ChunkRows = std::size_t(1) << ChunkShift;
-    static constexpr std::size_t ChunkMask = ChunkRows - 1;
+    static constexpr std::size_t SlabShift = 12;
+    static constexpr std::size_t SlabRows = std::size_t(1) << SlabShift;
+    static constexpr std::size_t SlabMask = SlabRows - 1;
     TListRow &newRow();
     quint16 shared(const QString &text);
+    std::vector<quint16> sharedOf(const TListRowBlock &block);
     static quintptr SpillKey(const TListRow &row, int cell)
     {
         return quintptr(&row) | quintptr(cell);
     }
 
-    std::vector<std::unique_ptr<TListRow[]>> m_chunks;
+    std::vector<std::unique_ptr<TListRow[]>> m_slabs;
     int m_count = 0;
     std::vector<QByteArray> m_texts; // never changed once a row points into one
-    std::vector<QString> m_shared;
-    std::vector<int> m_sharedWidths; // by number
-    QHash<const void *, quint16> m_sharedAt; // by the shared text's data
+    std::vector<QString> m_shared; // by number
+    QHash<QString, quint16> m_sharedNumbers;
     QHash<quintptr, QString> m_spilled; // by SpillKey
     std::array<int, TListRow::Cells> m_widest {};
 };

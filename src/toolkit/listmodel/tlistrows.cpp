@@ -1,27 +1,29 @@
 #include "tlistrows.h"
 
-#include "textwidth.h"
-
 #include <algorithm>
+#include <limits>
 
-#include <stdexcept>
-
-static_assert(sizeof(TListRow) == 24, "a row's record stays small: a million of them are kept");
+static_assert(sizeof(TListRow) == 40, "a row's record stays small: a million of them are kept");
 static_assert(alignof(TListRow) >= TListRow::Cells, "a spilled text's key holds its cell");
 
 TListRow &TListRows::newRow()
 {
     const std::size_t index = std::size_t(m_count);
-    if ((index >> ChunkShift) == m_chunks.size())
-        m_chunks.emplace_back(new TListRow[ChunkRows]);
+    if ((index >> SlabShift) == m_slabs.size())
+        m_slabs.emplace_back(new TListRow[SlabRows]);
     ++m_count;
-    return m_chunks[index >> ChunkShift][index & ChunkMask];
+    return m_slabs[index >> SlabShift][index & SlabMask];
 }
 
 void TListRows::append(const TListItem &item)
 {
     TListRowBlock block;
-    block.addRow(item.ImageIndex);
+    TListRow &row = block.addRow();
+    // An index beyond a record's reach names no icon: an image list holds one per picture.
+    row.image = item.ImageIndex <= std::numeric_limits<qint16>::max() ? qint16(item.ImageIndex) : -1;
+    row.size = item.Size;
+    row.modified = item.Modified;
+    row.folder = item.Folder;
     block.addText(item.Caption);
     for (const QString &text : item.SubItems)
         block.addText(text);
@@ -29,21 +31,37 @@ void TListRows::append(const TListItem &item)
     adopt(block);
 }
 
+// The list's number for each of the block's shared texts.
+std::vector<quint16> TListRows::sharedOf(const TListRowBlock &block)
+{
+    std::vector<quint16> numbers;
+    numbers.reserve(block.m_shared.size());
+    for (const QString &text : block.m_shared)
+        numbers.push_back(shared(text));
+    return numbers;
+}
+
 void TListRows::adopt(TListRowBlock &block)
 {
     block.endRow();
+    const std::vector<quint16> sharedNumbers = sharedOf(block);
     m_texts.push_back(std::move(block.m_texts));
     const char *base = m_texts.back().constData();
     for (std::size_t i = 0; i < block.m_rows.size(); ++i) {
         TListRow &row = newRow();
         row = block.m_rows[i];
         row.texts = base + block.m_starts[i];
-        if (block.m_spilled.isEmpty())
-            continue;
         for (int cell = 0; cell < TListRow::Cells; ++cell) {
-            if (row.cells[std::size_t(cell)] == TListRow::Spilled)
-                m_spilled.insert(SpillKey(row, cell),
-                    block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
+            quint16 &number = row.cells[std::size_t(cell)];
+            if (TListRow::IsShared(number)) {
+                const quint16 local = number & ~TListRow::Shared;
+                number = sharedNumbers[local];
+                if (number == TListRow::Spilled)
+                    m_spilled.insert(SpillKey(row, cell), block.m_shared[local]);
+            } else if (number == TListRow::Spilled) {
+                m_spilled.insert(
+                    SpillKey(row, cell), block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
+            }
         }
     }
     for (std::size_t cell = 0; cell < m_widest.size(); ++cell)
@@ -53,35 +71,17 @@ void TListRows::adopt(TListRowBlock &block)
     block.m_widest = {};
 }
 
-void TListRows::setShared(TListRowBlock &block, int row, int column, const QString &text)
-{
-    quint16 &cell = block.row(row).cells[std::size_t(column)];
-    // Only a cell without text of its own: the row's own texts stay end to end.
-    if (cell != 0)
-        throw std::logic_error("a shared text goes only where the row keeps an empty text");
-    cell = shared(text);
-    int &widest = block.m_widest[std::size_t(column)];
-    if (cell == TListRow::Spilled) {
-        block.m_spilled.insert(TListRowBlock::SpillKey(row, column), text);
-        widest = std::max(widest, TextWidth(text));
-    } else {
-        widest = std::max(widest, m_sharedWidths[cell & ~TListRow::Shared]);
-    }
-}
-
-// The number of a text many rows show; Spilled when no more can be numbered. A text is known
-// by its data, which the list then holds: no other text can come at that address meanwhile.
+// The number of a text many rows show; Spilled when no more can be numbered.
 quint16 TListRows::shared(const QString &text)
 {
-    const auto known = m_sharedAt.constFind(text.constData());
-    if (known != m_sharedAt.cend())
+    const auto known = m_sharedNumbers.constFind(text);
+    if (known != m_sharedNumbers.cend())
         return TListRow::Shared | *known;
     if (m_shared.size() >= std::size_t(TListRow::MostSharedTexts))
         return TListRow::Spilled;
     const quint16 number = quint16(m_shared.size());
     m_shared.push_back(text);
-    m_sharedWidths.push_back(TextWidth(text));
-    m_sharedAt.insert(text.constData(), number);
+    m_sharedNumbers.insert(text, number);
     return TListRow::Shared | number;
 }
 
@@ -130,25 +130,27 @@ TListItem TListRows::item(int index) const
         further.append(text(row, column).toString());
     item.SubItems = further;
     item.ImageIndex = row.image;
+    item.Size = row.size;
+    item.Modified = row.modified;
+    item.Folder = row.folder;
     return item;
 }
 
 void TListRows::clear()
 {
-    std::vector<std::unique_ptr<TListRow[]>>().swap(m_chunks);
+    std::vector<std::unique_ptr<TListRow[]>>().swap(m_slabs);
     m_count = 0;
     std::vector<QByteArray>().swap(m_texts);
     std::vector<QString>().swap(m_shared);
-    std::vector<int>().swap(m_sharedWidths);
-    m_sharedAt = {};
+    m_sharedNumbers = {};
     m_spilled = {};
     m_widest = {};
 }
 
 void TListRows::releaseInto(std::vector<std::shared_ptr<void>> &parts)
 {
-    for (std::unique_ptr<TListRow[]> &chunk : m_chunks)
-        parts.push_back(std::shared_ptr<TListRow[]>(std::move(chunk)));
+    for (std::unique_ptr<TListRow[]> &slab : m_slabs)
+        parts.push_back(std::shared_ptr<TListRow[]>(std::move(slab)));
     for (QByteArray &texts : m_texts)
         parts.push_back(std::make_shared<QByteArray>(std::move(texts)));
     clear();

@@ -3,6 +3,7 @@
 #include "tbackgroundrelease.h"
 #include "tlistitem.h"
 #include "tlistrows.h"
+#include "trunmerger.h"
 
 #include "tsortkeys.h"
 
@@ -14,8 +15,11 @@
 
 class TImageList;
 
-// The rows of a TListView in ascending Caption order under the locale's collation; rows that
-// compare equal stand in the order of their name bytes.
+// The rows of a list in ascending Caption order under the locale's collation (rows of a walk of
+// folders, folder by folder); rows that compare equal stand in the order of their name bytes.
+// It is the list for every reader: the scan fills it, the exports and the report read it, a
+// TListView shows it, and a command without a window runs over it alike. The readers that
+// publish (count, row, item) are not const: they give the view the rows it lacks first.
 //
 // Added rows wait in sorted runs that are merged as they grow (like a binary counter), so a
 // fill of n rows costs O(n log n) comparisons (a sorting model, or QSortFilterProxyModel,
@@ -40,16 +44,12 @@ public:
     // Adds a row; it stands at its place in the order for every reader from now on. The file
     // name's bytes, given where the Caption cannot give them back (bytes that are not UTF-8,
     // control characters shown as "?"), order rows whose Captions compare equal.
-    void addItem(TListItem item, const QByteArray &fileName = QByteArray());
+    void addItem(const TListItem &item, const QByteArray &fileName = QByteArray());
     // Adds rows with their keys (one per row, in the same order) and their sorted order (their
-    // indices among themselves).
+    // indices among themselves). The block's texts are taken; it keeps its other buffers, for
+    // its maker to free.
     void addSortedRows(
         TListRowBlock &rows, const TSortKeys::Taken &keys, const std::vector<int> &order);
-    // Sets a cell of a block's row, one that holds an empty text, to a text many rows show.
-    void setSharedText(TListRowBlock &block, int row, int column, const QString &text)
-    {
-        m_rows.setShared(block, row, column, text);
-    }
     // Takes the order of every row as it stands, made elsewhere from the keys given with the
     // rows (indices in the order the rows were added), where no row is published yet; false
     // when it does not fit the rows, which are then merged here.
@@ -91,11 +91,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    bool before(int a, int b) const;
     void addRun(std::size_t length);
     void mergeRunsOfLikeLength();
-    void mergeAdjacent(
-        std::vector<int> &rows, std::size_t first, std::size_t middle, std::size_t last);
     void mergeLastRuns();
     void mergeAllRuns();
     void queuePublication();
@@ -109,6 +106,7 @@ private:
     std::vector<std::size_t> m_runStarts; // where each run begins, the runs of falling length
     std::vector<int> m_scratch; // the first of two runs being merged
     TSortKeys m_keys; // by index into m_rows
+    TRunMerger<TSortKeys> m_merger {m_keys};
     TBackgroundRelease m_release; // of the rows cleared
     std::size_t m_shown = 0; // the rows of m_order the view has; all but while publishing some
     TImageList *m_images = nullptr;

@@ -28,6 +28,7 @@ private slots:
     void textsComeBack();
     void sharedTextsShownByEveryRow();
     void moreTextsThanColumnsRefused();
+    void factsComeBack();
     void widestTextsKnownAsRowsCome();
     void clearedRowsGone();
 };
@@ -55,9 +56,9 @@ void TestListRows::textsComeBack()
     rows.append(TListItem {QStringLiteral("x"), {QStringLiteral("y")}, 3});
     rows.append(TListItem {texts.first(), texts.mid(1), 7});
     TListRowBlock block;
-    block.addRow(5);
+    block.addRow().image = 5;
     block.addText(QStringLiteral("odd"));
-    block.addRow(9);
+    block.addRow().image = 9;
     for (const QString &text : texts)
         block.writeText([&text](QString &out) { out += text; });
     rows.adopt(block);
@@ -83,29 +84,63 @@ void TestListRows::sharedTextsShownByEveryRow()
     for (int i = 0; i < texts; ++i) {
         block.addRow();
         block.addText(QStringLiteral("fichier%1").arg(i));
-        block.addText(QStringView());
+        block.addSharedText(i % 2 == 0 ? type : QString::number(i));
         block.addText(QStringLiteral("daté"));
-        rows.setShared(block, i, 1, i % 2 == 0 ? type : QString::number(i));
     }
-    QVERIFY_THROWS_EXCEPTION(std::logic_error, rows.setShared(block, 0, 2, type));
     rows.adopt(block);
+    // A second block's texts, one of them the first's under another string: kept once.
+    TListRowBlock second;
+    second.addRow();
+    second.addText(QStringLiteral("encore"));
+    second.addSharedText(QString(type.constData(), type.size()));
+    rows.adopt(second);
     for (int i = 0; i < texts; ++i) {
         const QStringList expected {QStringLiteral("fichier%1").arg(i),
             i % 2 == 0 ? type : QString::number(i), QStringLiteral("daté")};
         QCOMPARE(Texts(rows, i), expected);
     }
+    QCOMPARE(Texts(rows, texts), (QStringList {"encore", type}));
+    QCOMPARE(rows.at(texts).cells[1], rows.at(0).cells[1]);
 }
 
+// A row holds its caption and three texts; an item with more is refused before it is made,
+// never cut short.
 void TestListRows::moreTextsThanColumnsRefused()
 {
-    TListRowBlock block;
-    block.addRow();
-    for (int i = 0; i < TListRow::Cells; ++i)
-        block.addText(QStringLiteral("t"));
-    QVERIFY_THROWS_EXCEPTION(std::length_error, block.addText(QStringLiteral("de trop")));
+    QVERIFY_THROWS_EXCEPTION(
+        std::length_error, TSubItems({QStringLiteral("a"), QStringLiteral("b"),
+                                QStringLiteral("c"), QStringLiteral("d")}));
     TListRows rows;
-    rows.adopt(block);
+    rows.append(TListItem {QStringLiteral("t"), {QStringLiteral("t"), QStringLiteral("t"),
+                                                    QStringLiteral("t")}});
     QCOMPARE(Texts(rows, 0), QStringList(TListRow::Cells, QStringLiteral("t")));
+}
+
+// What the texts show rounded or in the locale's forms comes back exact.
+void TestListRows::factsComeBack()
+{
+    TListRows rows;
+    TListItem item {QStringLiteral("gros.iso"), {QStringLiteral("4194304 Ko")}, 2};
+    item.Size = (quint64(1) << 32) + 1;
+    item.Modified = -86400 * 365; // before 1970
+    item.Folder = 70000;
+    rows.append(item);
+    TListRowBlock block;
+    TListRow &row = block.addRow();
+    row.size = 0;
+    row.modified = qint64(1) << 40; // beyond 2038
+    row.folder = 3;
+    block.addText(QStringLiteral("vide"));
+    rows.adopt(block);
+    const TListItem first = rows.item(0);
+    QCOMPARE(first.Size, item.Size);
+    QCOMPARE(first.Modified, item.Modified);
+    QCOMPARE(first.Folder, item.Folder);
+    QCOMPARE(first.ImageIndex, 2);
+    const TListItem second = rows.item(1);
+    QCOMPARE(second.Modified, qint64(1) << 40);
+    QCOMPARE(second.Folder, 3u);
+    QCOMPARE(second.ImageIndex, -1);
 }
 
 // Each cell's widest text, in the columns of a monospace font, over rows of every way in; a
@@ -117,14 +152,12 @@ void TestListRows::widestTextsKnownAsRowsCome()
     TListRowBlock block;
     block.addRow();
     block.addText(QStringLiteral("Cafe\u0301 au lait")); // 12 columns in 13 characters
-    block.addText(QStringView());
+    block.addSharedText(QStringLiteral("Document texte"));
     block.addText(QStringLiteral("\u65e5\u672c")); // two wide characters
     block.addText(QString(40000, QLatin1Char('a'))); // kept aside
-    rows.setShared(block, 0, 1, QStringLiteral("Document texte"));
     TListRowBlock dropped;
     dropped.addRow();
-    dropped.addText(QStringView());
-    rows.setShared(dropped, 0, 0, QString(60, QLatin1Char('x')));
+    dropped.addSharedText(QString(60, QLatin1Char('x')));
     QCOMPARE(rows.widestText(0), 3);
     rows.adopt(block);
     const QList<int> widest {rows.widestText(0), rows.widestText(1), rows.widestText(2),

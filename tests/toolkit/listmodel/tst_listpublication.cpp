@@ -3,6 +3,7 @@
 
 #include "tlistrowblock.h"
 #include "tlistview.h"
+#include "tlistviewmodel.h"
 #include "tsortkeys.h"
 
 #include <QAbstractItemModelTester>
@@ -33,8 +34,8 @@ void AddAsAWorkerDoes(TListView &list)
     std::sort(order.begin(), order.end(), [&taken](int a, int b) {
         return TSortKeys::compare(taken.keys[std::size_t(a)], taken.keys[std::size_t(b)]) < 0;
     });
-    list.addSortedRows(block, taken, order);
-    QVERIFY(list.adoptOrder(order));
+    list.Items()->addSortedRows(block, taken, order);
+    QVERIFY(list.Items()->adoptOrder(order));
 }
 
 QStringList Sorted()
@@ -88,10 +89,10 @@ void TestListPublication::cleanup()
 void TestListPublication::rowsArriveInParts()
 {
     QCOMPARE(m_list->model()->rowCount(), 0);
-    QVERIFY(!m_list->publishRows(3));
+    QVERIFY(!m_list->Items()->publishSome(3));
     QCOMPARE(ShownCaptions(*m_list), Sorted().mid(0, 3));
-    QVERIFY(!m_list->publishRows(3));
-    QVERIFY(m_list->publishRows(3));
+    QVERIFY(!m_list->Items()->publishSome(3));
+    QVERIFY(m_list->Items()->publishSome(3));
     QCOMPARE(ShownCaptions(*m_list), Sorted());
     m_list->endUpdate();
     QCOMPARE(ShownCaptions(*m_list), Sorted());
@@ -99,20 +100,20 @@ void TestListPublication::rowsArriveInParts()
 
 void TestListPublication::readerGetsEveryRow()
 {
-    QVERIFY(!m_list->publishRows(2));
-    QCOMPARE(m_list->count(), Names.size());
-    QCOMPARE(m_list->item(Names.size() - 1).Caption, Sorted().last());
+    QVERIFY(!m_list->Items()->publishSome(2));
+    QCOMPARE(m_list->Items()->count(), Names.size());
+    QCOMPARE(m_list->Items()->item(Names.size() - 1).Caption, Sorted().last());
     QCOMPARE(ShownCaptions(*m_list), Sorted());
-    QVERIFY(m_list->publishRows(2));
+    QVERIFY(m_list->Items()->publishSome(2));
     m_list->endUpdate();
 }
 
 void TestListPublication::clearedMeanwhile()
 {
-    QVERIFY(!m_list->publishRows(2));
+    QVERIFY(!m_list->Items()->publishSome(2));
     m_list->clear();
     QCOMPARE(m_list->model()->rowCount(), 0);
-    QVERIFY(m_list->publishRows(2));
+    QVERIFY(m_list->Items()->publishSome(2));
     AddAsAWorkerDoes(*m_list);
     m_list->endUpdate();
     QCOMPARE(ShownCaptions(*m_list), Sorted());
@@ -120,8 +121,8 @@ void TestListPublication::clearedMeanwhile()
 
 void TestListPublication::rowAddedMeanwhile()
 {
-    QVERIFY(!m_list->publishRows(4));
-    m_list->addItem(TListItem {QStringLiteral("aaa"), {}, -1});
+    QVERIFY(!m_list->Items()->publishSome(4));
+    m_list->Items()->addItem(TListItem {QStringLiteral("aaa"), {}, -1});
     m_list->endUpdate();
     QCOMPARE(ShownCaptions(*m_list), QStringList {"aaa"} + Sorted());
 }

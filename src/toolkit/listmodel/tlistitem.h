@@ -49,12 +49,17 @@ private:
 };
 
 // One row of a report-style list: the caption shown in the first column, one text per
-// further column, and the index of the row's small icon in the list's image list.
+// further column, the index of the row's small icon in the list's image list, and what the
+// texts show rounded or in the locale's forms: the file's size in bytes, its modification time
+// in seconds since 1970 (UTC), and the rank of its folder in a walk of folders (0 for one).
 struct TListItem
 {
     QString Caption;
     TSubItems SubItems;
     int ImageIndex = -1;
+    quint64 Size = 0;
+    qint64 Modified = 0;
+    quint32 Folder = 0;
 };
 
 // One column of a report-style list.

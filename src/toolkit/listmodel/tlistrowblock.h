@@ -17,8 +17,9 @@ class TListRows;
 class TListRowBlock
 {
 public:
-    // Starts a row.
-    void addRow(int image = -1);
+    // Starts a row and answers its record, for what it holds beside its texts (size, time,
+    // folder, image); good until the next row is started.
+    TListRow &addRow();
     // The next text of the last row.
     void addText(QStringView text)
     {
@@ -31,6 +32,10 @@ public:
         write(m_row);
         endText(start);
     }
+    // The next text of the last row, one that many rows show (a type name): kept once by the
+    // block, then by the list that takes it. A text is known by its data, so the same string
+    // is given for the same text.
+    void addSharedText(const QString &text);
 
     // Places the last row's texts and gives the texts their exact room, on the thread that made
     // them, which is the one whose allocator they come from.
@@ -43,6 +48,7 @@ public:
 private:
     friend class TListRows;
 
+    quint16 &nextCell();
     void endText(qsizetype start);
     void endRow();
     static quint32 SpillKey(int row, int cell) { return quint32(row) << 2 | quint32(cell); }
@@ -52,5 +58,7 @@ private:
     std::vector<TListRow> m_rows; // their texts not yet placed
     std::vector<quint32> m_starts; // where each row's own texts begin in m_texts
     QHash<quint32, QString> m_spilled; // by SpillKey
+    std::vector<QString> m_shared; // by number
+    QHash<const void *, quint16> m_sharedAt; // by the shared text's data
     std::array<int, TListRow::Cells> m_widest {}; // each cell's widest text, by TextWidth
 };

@@ -4,11 +4,13 @@
 
 #include <array>
 
-// One row of a list as the list keeps it, in 24 bytes: a caption and up to three further texts
-// (a list of a million files holds a million of these, so every byte is a megabyte). The
-// row's own texts lie end to end elsewhere, at texts, one byte a character where they are all
-// Latin-1 (most names, sizes and dates: half the memory), else in UTF-16; a text that many
-// rows show (a type name) is kept once by the list and named by its number.
+// One row of a list as the list keeps it, in 40 bytes (a list of a million files holds a
+// million of these, so every byte is a megabyte): a caption and up to three further texts, and
+// what the texts no longer say exactly: the file's size in bytes, its modification time and
+// the rank of its folder. The row's own texts lie end to end elsewhere, at texts, one byte a
+// character where they are all Latin-1 (most names, sizes and dates: half the memory), else in
+// UTF-16; a text that many rows show (a type name) is kept once by the list and named by its
+// number.
 struct TListRow
 {
     static constexpr int Cells = 4; // the caption, then the further texts
@@ -21,11 +23,15 @@ struct TListRow
     static constexpr int MostSharedTexts = Absent - Shared;
 
     const char *texts = nullptr;
+    quint64 size = 0; // in bytes
+    qint64 modified = 0; // seconds since 1970, UTC
     std::array<quint16, Cells> cells {Absent, Absent, Absent, Absent};
-    qint32 image = -1;
+    quint32 folder = 0; // the rank of the row's folder in a walk of folders; 0 for one folder
+    qint16 image = -1; // in the list's image list
     bool latin1 = false; // else UTF-16
 
     static bool IsOwn(quint16 cell) { return cell < Spilled; }
+    static bool IsShared(quint16 cell) { return cell != Absent && (cell & Shared) != 0; }
     // The characters of the row's own texts, end to end.
     int ownLength() const
     {

@@ -1,0 +1,87 @@
+#include "tbatchhandoff.h"
+
+#include <chrono>
+
+void TBatchHandOff::put(TScanBatch batch)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_batches.push_back(std::move(batch));
+    }
+    signalReady();
+}
+
+void TBatchHandOff::fail(int error)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_failures.error == 0)
+        m_failures.error = error;
+}
+
+void TBatchHandOff::countUnreadable(int error)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_failures.error == 0)
+        m_failures.error = error;
+    ++m_failures.unreadable;
+}
+
+void TBatchHandOff::finish(std::vector<int> order)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_order.swap(order);
+        m_done = true;
+    }
+    signalReady();
+}
+
+void TBatchHandOff::freeSpent()
+{
+    std::vector<TScanBatch> spent;
+    const std::lock_guard<std::mutex> lock(m_lock);
+    spent.swap(m_spent);
+    // Freed at the end of the scope, after the lock is given back: spent outlives it.
+}
+
+std::optional<TScanFailures> TBatchHandOff::take(
+    std::vector<TScanBatch> &batches, std::vector<int> &order)
+{
+    const std::unique_lock<std::mutex> lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    for (TScanBatch &batch : m_batches)
+        batches.push_back(std::move(batch));
+    m_batches.clear();
+    if (!m_done)
+        return std::nullopt;
+    order.swap(m_order);
+    return m_failures;
+}
+
+void TBatchHandOff::giveBack(std::vector<TScanBatch> &spent)
+{
+    const std::unique_lock<std::mutex> lock(m_lock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    for (TScanBatch &batch : spent)
+        m_spent.push_back(std::move(batch));
+    spent.clear();
+}
+
+void TBatchHandOff::wait(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_readyLock);
+    m_ready.wait_for(
+        lock, std::chrono::milliseconds(milliseconds), [this] { return m_readySignal; });
+    m_readySignal = false;
+}
+
+void TBatchHandOff::signalReady()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_readyLock);
+        m_readySignal = true;
+    }
+    m_ready.notify_one();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tscanfailures.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <functional>
+
+class TListView;
+class TListViewModel;
+class TScanJob;
+
+// The listings of one list's rows: a listing started during another's rounds of events
+// supersedes it and stops its job at once. One per list, kept by the rows' model.
+class TFolderScanner : public QObject
+{
+    Q_OBJECT
+public:
+    // The scanner of those rows, made with their first listing.
+    static TFolderScanner &Of(TListViewModel &rows);
+
+    // Lists the folder into the rows, which the view shows where one is given (see ScanFolder).
+    bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures);
+
+private:
+    explicit TFolderScanner(TListViewModel &rows);
+
+    using GivenUp = std::function<bool()>;
+    bool listInto(const QByteArray &folder, const GivenUp &givenUp, TScanFailures *failures);
+    bool takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailures *failures);
+
+    TListViewModel &m_rows;
+    int m_latest = 0; // the number of the listing under way
+    TScanJob *m_job = nullptr; // its job, once its workers run
+};

@@ -1,11 +1,20 @@
-// The texts of a listing's rows and of the status bar.
+// The texts of a listing's rows and of the status bar, and a listing into rows that no window
+// shows, read by the text export as a command without a window reads them.
 
+#include "folderscan.h"
+#include "listingcolumns.h"
 #include "listingtexts.h"
+#include "tfiletypes.h"
+#include "tlistviewmodel.h"
+#include "tmxlistviewexport.h"
 #include "trowtexts.h"
 
 #include <QtTest>
 
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +40,7 @@ private slots:
     void dateText();
     void statusText_data();
     void statusText();
+    void listedWithoutAWindow();
 };
 
 void TestListing::initTestCase()
@@ -125,6 +135,60 @@ void TestListing::statusText()
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(StatusText(folder, count), text);
+}
+
+// The rows keep the exact size and time beside their texts, and the export reads them from the
+// model alone.
+void TestListing::listedWithoutAWindow()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    struct File
+    {
+        const char *name;
+        qint64 bytes;
+        qint64 modified;
+    };
+    const File files[] = {{"b.txt", 1536, 1300195328}, {"A.jpg", 0, 0},
+        {"c", 5000000000, qint64(1) << 33}};
+    for (const File &file : files) {
+        const QByteArray path = QFile::encodeName(folder.filePath(QString::fromLatin1(file.name)));
+        const int fd = open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(ftruncate(fd, file.bytes) == 0);
+        const timespec times[2] = {{file.modified, 0}, {file.modified, 0}};
+        QVERIFY(futimens(fd, times) == 0);
+        close(fd);
+    }
+    TListViewModel rows;
+    for (const TListColumn &column : FileListColumns)
+        rows.addColumn(column);
+    TScanFailures failures;
+    QVERIFY(ScanFolder(QFile::encodeName(folder.path()), &rows, &failures));
+    QCOMPARE(failures.error, 0);
+    QCOMPARE(rows.count(), 3);
+    TFileTypes types;
+    const int order[] = {1, 0, 2}; // A.jpg, b.txt, c
+    for (int row = 0; row < 3; ++row) {
+        const File &file = files[order[row]];
+        const TListItem item = rows.item(row);
+        QCOMPARE(item.Caption, QString::fromLatin1(file.name));
+        QCOMPARE(item.Size, quint64(file.bytes));
+        QCOMPARE(item.Modified, file.modified);
+        QCOMPARE(item.Folder, 0u);
+        QCOMPARE(item.SubItems.value(0), SizeText(quint64(file.bytes)));
+        QCOMPARE(item.SubItems.value(1), types.typeName(file.name, int(qstrlen(file.name))));
+        QCOMPARE(item.SubItems.value(2), TRowTexts().dateText(file.modified));
+    }
+    TmxListViewExport engine;
+    engine.ListView = &rows;
+    engine.Options = xoShowHeader;
+    const std::optional<TmxText> text = engine.BuildText();
+    QVERIFY(text);
+    const QList<QByteArray> lines = text->join().split('\n');
+    QCOMPARE(lines.size(), 5); // the captions, three rows, and nothing after the last line end
+    QVERIFY(lines.at(1).startsWith("A.jpg "));
+    QVERIFY(lines.at(3).startsWith("c "));
 }
 
 QTEST_MAIN(TestListing)

@@ -24,17 +24,17 @@
 namespace {
 
 // Workers making rows on a local disk, where the work is the processor's: half the cores,
-// so that the interface thread and the user's other programs keep theirs (bench_scan, 15
-// cores: with 32 workers rounds of events came 20-50 ms apart; with 3, a million files took
-// 20 times as long as 100,000, the workers' caches missing all the while).
+// so that the interface thread and the user's other programs keep theirs (bench_scan's longest
+// pause: with many more workers the rounds of events came far apart; with very few, a million
+// files took far more than ten times as long as 100,000, the workers' caches missing).
 int LocalWorkers()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
 }
 // Workers, each waiting for one entry's details at a time, where they come slowly. On a share
-// that answers in 200 µs (bench_scan's slow mount) 20 of them list 20,000 files in 0.8 s with
-// two and a half processors busy; 32 took 0.65-0.9 s with six busy, most of it spinning on the
-// file system's request queue, and the window then waited up to 24 ms for a processor.
+// that answers in 200 µs (bench_scan's slow mount) 20 of them keep two and a half processors
+// busy; 32 listed hardly faster with six busy, most of it spinning on the file system's request
+// queue, and the window then waited for a processor.
 constexpr int SlowWorkers = 20;
 // Details that never come faster than this come over a wire: a local disk answers in a few
 // microseconds, however busy the machine (a busy one makes some calls slow, not all).

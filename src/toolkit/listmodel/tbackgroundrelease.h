@@ -11,7 +11,8 @@
 // Frees what it is given on a thread of its own. A cleared list's blocks were made by the
 // scan's worker threads, and freeing them takes those threads' allocator locks, which the
 // next scan's workers, at a low priority, hold for milliseconds at a time: freed on the
-// interface thread, they held rounds of events for 5-25 ms (bench_scan, a million files).
+// interface thread, they held rounds of events far beyond a frame (bench_scan's longest pause,
+// a million files).
 class TBackgroundRelease
 {
 public:

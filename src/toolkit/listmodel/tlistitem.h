@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 // The texts of a row's further columns, held in the row itself: a QStringList is a heap block
-// of its own per row (96 bytes with its header, on top of the 24 of its handle), a third of a
+// of its own per row (its header and its room, on top of its handle), a third of a
 // listed file's memory. The texts themselves stay implicitly shared QStrings.
 class TSubItems
 {

@@ -52,7 +52,7 @@ public:
     void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
 private:
-    static constexpr std::size_t SlabShift = 12;
+    static constexpr std::size_t SlabShift = 11;
     static constexpr std::size_t SlabRows = std::size_t(1) << SlabShift;
     static constexpr std::size_t SlabMask = SlabRows - 1;
     TListRow &newRow();

@@ -111,7 +111,7 @@ void TSortKeys::append(const QString &caption, QByteArrayView name, quint32 fold
 
 void TSortKeys::store(std::size_t keySize, QByteArrayView name)
 {
-    m_keys.push_back(m_next);
+    push(m_next);
     std::copy(name.begin(), name.end(), m_next + keySize);
     m_next[keySize + std::size_t(name.size())] = '\0';
     const std::size_t size = keySize + std::size_t(name.size()) + 1;
@@ -119,10 +119,22 @@ void TSortKeys::store(std::size_t keySize, QByteArrayView name)
     m_free -= size;
 }
 
+void TSortKeys::push(const char *key)
+{
+    if ((m_count >> SlabShift) == m_keys.size())
+        m_keys.emplace_back(new const char *[SlabMask + 1]);
+    m_keys[m_count >> SlabShift][m_count & SlabMask] = key;
+    ++m_count;
+}
+
 TSortKeys::Taken TSortKeys::take()
 {
     Taken taken;
-    taken.keys.swap(m_keys);
+    taken.keys.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i)
+        taken.keys.push_back(key(int(i)));
+    // The slabs stay for the next keys: a worker takes a batch's keys at a time.
+    m_count = 0;
     // The last block given before may hold some of these keys too: it is shared again. Only
     // the block still being filled is kept here.
     taken.blocks.swap(m_blocks);
@@ -133,7 +145,8 @@ TSortKeys::Taken TSortKeys::take()
 
 void TSortKeys::adopt(const Taken &taken)
 {
-    m_keys.insert(m_keys.end(), taken.keys.begin(), taken.keys.end());
+    for (const char *key : taken.keys)
+        push(key);
     for (const std::shared_ptr<char[]> &block : taken.blocks) {
         if (m_blocks.empty() || m_blocks.back() != block)
             m_blocks.push_back(block);
@@ -146,6 +159,7 @@ void TSortKeys::adopt(const Taken &taken)
 void TSortKeys::clear()
 {
     m_keys.clear();
+    m_count = 0;
     m_blocks.clear();
     m_next = nullptr;
     m_free = 0;
@@ -153,7 +167,8 @@ void TSortKeys::clear()
 
 void TSortKeys::releaseInto(std::vector<std::shared_ptr<void>> &parts)
 {
-    parts.push_back(std::make_shared<std::vector<const char *>>(std::move(m_keys)));
+    for (std::unique_ptr<const char *[]> &slab : m_keys)
+        parts.push_back(std::shared_ptr<const char *[]>(std::move(slab)));
     parts.insert(parts.end(), m_blocks.begin(), m_blocks.end());
     clear();
 }

@@ -41,8 +41,11 @@ public:
     void append(const QString &caption, QByteArrayView name, quint32 folder = 0);
     // The key of a caption, after its folder's rank, and its name's bytes, nul-terminated
     // each, one after the other.
-    const char *key(int index) const { return m_keys[std::size_t(index)]; }
-    int count() const { return int(m_keys.size()); }
+    const char *key(int index) const
+    {
+        return m_keys[std::size_t(index) >> SlabShift][std::size_t(index) & SlabMask];
+    }
+    int count() const { return int(m_count); }
     // Hands the keys made since the last take over to another owner and forgets them: the keys
     // made next are numbered from 0 again.
     Taken take();
@@ -63,7 +66,14 @@ private:
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
     bool m_plainNamesAlone = true; // a plain name's key alone orders it
-    std::vector<const char *> m_keys;
+    // The keys by number, in slabs that never move: a list of a million keys grows without
+    // copying them, and without the spare room a growing vector keeps (bench_scan's bytes a
+    // row).
+    static constexpr std::size_t SlabShift = 12;
+    static constexpr std::size_t SlabMask = (std::size_t(1) << SlabShift) - 1;
+    void push(const char *key);
+    std::vector<std::unique_ptr<const char *[]>> m_keys;
+    std::size_t m_count = 0;
     std::vector<std::shared_ptr<char[]>> m_blocks;
     char *m_next = nullptr; // the free end of the last block
     std::size_t m_free = 0;

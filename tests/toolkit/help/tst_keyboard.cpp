@@ -277,7 +277,11 @@ void TestKeyboard::statusBarReader()
 {
     TEStatusBar bar;
     bar.setAccessibleName(QStringLiteral("Barre d'état"));
-    QTRY_VERIFY(!bar.timeText().isEmpty());
+    // A clock of the test's own, a millisecond before its next second: the bar's next tick comes
+    // at once rather than after a second of the system's.
+    QDateTime now(QDate(2011, 3, 15), QTime(14, 22, 8, 999));
+    bar.setClock([&now] { return now; });
+    QCOMPARE(bar.timeText(), QStringLiteral("14:22:08"));
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&bar);
     QVERIFY(reader);
     QCOMPARE(reader->role(), QAccessible::StatusBar);
@@ -291,8 +295,8 @@ void TestKeyboard::statusBarReader()
     bar.setCaption(status);
     QCOMPARE(whole(), status + ' ' + bar.dateText() + ' ' + bar.timeText());
     // The clock's ticks show in the text as they come.
-    const QString before = bar.timeText();
-    QTRY_VERIFY(bar.timeText() != before);
+    now = now.addMSecs(1);
+    QTRY_COMPARE(bar.timeText(), QStringLiteral("14:22:09"));
     QCOMPARE(whole(), status + ' ' + bar.dateText() + ' ' + bar.timeText());
     QCOMPARE(text->text(0, 5), status.left(5));
 }

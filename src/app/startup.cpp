@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "t_estatusbar.h"
 #include "tapplication.h"
-#include "testatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "twindowplace.h"

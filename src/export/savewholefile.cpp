@@ -1,6 +1,6 @@
 #include "savewholefile.h"
 
-#include "terrorcause.h"
+#include "errorcause.h"
 
 #include <QRandomGenerator>
 

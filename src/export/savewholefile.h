@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savetarget.h"
+#include "tsavetarget.h"
 
 #include <QByteArrayList>
 #include <QString>

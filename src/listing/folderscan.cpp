@@ -1,6 +1,6 @@
 #include "folderscan.h"
 
-#include "terrorcause.h"
+#include "errorcause.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
 #include "timagelist.h"

@@ -1,10 +1,10 @@
 #include "tscanjob.h"
 
 #include "listingtexts.h"
-#include "tdisplayname.h"
+#include "displayname.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "tquickreportredure.h"
 
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistview.h"
 #include "tqrband.h"
 #include "tqrlabel.h"

@@ -1,7 +1,7 @@
 #include "modalanswers.h"
 #include "startup.h"
+#include "t_estatusbar.h"
 #include "tapplication.h"
-#include "testatusbar.h"
 #include "tgpanel.h"
 #include "timagebutton.h"
 #include "tlistview.h"

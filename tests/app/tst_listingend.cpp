@@ -1,5 +1,5 @@
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"

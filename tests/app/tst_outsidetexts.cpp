@@ -2,10 +2,10 @@
 #include "listingtexts.h"
 #include "listviewtohtml.h"
 #include "startup.h"
+#include "tdatetexts.h"
 #include "tlistview.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
-#include "trowtexts.h"
 #include "tshelltreeview.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // The texts of a listing's rows and of the status bar.
 
 #include "listingtexts.h"
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include <QtTest>
 

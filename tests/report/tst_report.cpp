@@ -1,7 +1,7 @@
 #include "folderscan.h"
 #include "modalanswers.h"
 #include "pdffile.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "timagebutton.h"
 #include "tlistview.h"
 #include "tprincipalform.h"

@@ -1,6 +1,6 @@
 #include "textwidth.h"
 
-#include "tcharacters.h"
+#include "characters.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
 #include "tapplication.h"
 
-#include "tmodal.h"
+#include "execmodal.h"
 #include "twindowaccessible.h"
-#include "tx11keyboard.h"
+#include "x11keyboard.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
 #include "tasurllabel.h"
 
+#include "enterkey.h"
+#include "focusframe.h"
 #include "tasurllabelaccessible.h"
-#include "tfocusframe.h"
-#include "tkeys.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "tshelltreemodel.h"
 
-#include "tdisplayname.h"
+#include "displayname.h"
+#include "hasslowmetadata.h"
 #include "tfolderreader.h"
-#include "tslowmetadata.h"
 
 #include <QApplication>
 #include <QCollator>

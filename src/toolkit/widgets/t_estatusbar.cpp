@@ -1,7 +1,7 @@
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 
-#include "testatusbaraccessible.h"
-#include "tlocaleforms.h"
+#include "localedatetime.h"
+#include "t_estatusbaraccessible.h"
 
 #include <QDateTime>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "savetarget.h"
+#include "tsavetarget.h"
 
 #include <QDir>
 #include <QFile>

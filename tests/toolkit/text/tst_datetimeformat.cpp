@@ -1,7 +1,7 @@
 // The locale's date and time forms written by steps, against QLocale's own texts.
 
-#include "tdateforms.h"
-#include "tlocaleforms.h"
+#include "localedatetime.h"
+#include "tdatetimeformat.h"
 
 #include <QtTest>
 
@@ -217,4 +217,4 @@ void TestDateForms::bySteps()
 }
 
 QTEST_APPLESS_MAIN(TestDateForms)
-#include "tst_dateforms.moc"
+#include "tst_datetimeformat.moc"

@@ -1,4 +1,4 @@
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include "listingtexts.h"
 

@@ -1,6 +1,6 @@
 // The date texts of a listing's rows in other locales, and written at the end of a row's text.
 
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include <QtTest>
 
@@ -86,4 +86,4 @@ void TestRowTexts::appendDateText()
 }
 
 QTEST_APPLESS_MAIN(TestRowTexts)
-#include "tst_rowtexts.moc"
+#include "tst_datetexts.moc"

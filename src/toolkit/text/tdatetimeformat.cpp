@@ -1,4 +1,4 @@
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 #include <QDate>
 #include <QDateTime>

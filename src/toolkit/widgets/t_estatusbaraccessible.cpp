@@ -1,6 +1,6 @@
-#include "testatusbaraccessible.h"
+#include "t_estatusbaraccessible.h"
 
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 
 namespace {
 

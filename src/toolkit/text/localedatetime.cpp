@@ -1,6 +1,6 @@
-#include "tlocaleforms.h"
+#include "localedatetime.h"
 
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 QString ShortDateText(const QDate &date)
 {

@@ -180,7 +180,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1;
     mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
-    mxListViewExport1->MayReplace = [this](const SaveTarget &target) {
+    mxListViewExport1->MayReplace = [this](const TSaveTarget &target) {
         return MayReplace(target, mxListViewExport1->FileName);
     };
     createSaveDialogs();
@@ -260,11 +260,11 @@ TModalResult TPrincipalForm::ConfirmDlg(const QString &message)
     return dialog.run();
 }
 
-bool TPrincipalForm::MayReplace(const SaveTarget &target, const QString &chosen)
+bool TPrincipalForm::MayReplace(const TSaveTarget &target, const QString &chosen)
 {
     // The dialog has asked about the file it was given; a link, or another file than the
     // one chosen, is asked about here.
-    if (target.kind == SaveTarget::Kind::LinkToFile)
+    if (target.kind == TSaveTarget::Kind::LinkToFile)
         return ConfirmDlg(LinkQuestion.arg(target.name(), target.leadsTo)) == mrYes;
     if (target.named == chosen)
         return true;
@@ -310,7 +310,7 @@ void TPrincipalForm::Image2Click()
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
         ListViewToHTML(*ListView1, chosen,
-            [this, chosen](const SaveTarget &target) { return MayReplace(target, chosen); });
+            [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); });
 }
 
 void TPrincipalForm::Image3Click()

@@ -72,7 +72,7 @@ QByteArray ListViewHTMLPage(const TListView &list)
 
 void ListViewToHTML(const TListView &list, const QString &path, const AskToReplace &mayReplace)
 {
-    const std::optional<SaveTarget> target = ConfirmSaveTarget(path, mayReplace);
+    const std::optional<TSaveTarget> target = ConfirmSaveTarget(path, mayReplace);
     if (!target)
         return;
     const QByteArray page = ListViewHTMLPage(list);

@@ -73,7 +73,7 @@ int EntryStatus(int folder, const char *name, unsigned char type, struct stat *s
 struct TScanJob::Worker
 {
     TSortKeys keys {QLocale()};
-    TRowTexts texts;
+    TDateTexts texts;
 };
 
 TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)

@@ -99,7 +99,7 @@ void TestListing::dateText()
     QFETCH(QString, text);
     QCOMPARE(DateText(lastWrite), text);
     // The listing's path, from the seconds the file system gives.
-    TRowTexts texts;
+    TDateTexts texts;
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
 }

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QTime>
 
-// The locale's short date form, as in 15/03/2011 with French settings; empty for a date that
-// the form cannot write right: before the year 1 or after 9999.
+// The locale's short date format, as in 15/03/2011 with French settings; empty for a date that
+// the format cannot write right: before the year 1 or after 9999.
 QString ShortDateText(const QDate &date);
-// The locale's long time form without the time zone, as in 14:22:08 with French settings.
+// The locale's long time format without the time zone, as in 14:22:08 with French settings.
 QString LongTimeText(const QTime &time);

@@ -2,7 +2,6 @@
 
 #include "enterkey.h"
 #include "focusframe.h"
-#include "tasurllabelaccessible.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -12,10 +11,6 @@
 TAsUrlLabel::TAsUrlLabel(QWidget *parent)
     : QWidget(parent)
 {
-    // Screen readers get an interface of our own for links, installed before the first ask.
-    static const bool readable
-        = (QAccessible::installFactory(&TAsUrlLabelAccessible::create), true);
-    Q_UNUSED(readable);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }

@@ -8,7 +8,7 @@
 #include <QTime>
 
 // The date texts of a listing's rows, written afresh by the locale's formats: tables of shared
-// day and time texts took up to a megabyte a worker.
+// day and time texts held much memory in each worker (docs/performance.md).
 class TDateTexts
 {
 public:

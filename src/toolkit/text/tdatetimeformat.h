@@ -8,10 +8,11 @@
 #include <vector>
 
 // The locale's short date format and long time format without the zone, written at the end of a
-// caller's text. QLocale takes some 300 ns a text, and a text of its own, too much for a
-// listing's hundred thousand rows: the locale's patterns are read once into steps that write
-// the fields' digits themselves, in some 30 to 40 ns. A pattern or a locale whose text the steps
-// cannot match exactly (names of months or days, digits other than 0 to 9) is written by QLocale.
+// caller's text. QLocale makes a text of its own each time, several times slower, too slow for
+// a listing's hundred thousand rows: the locale's patterns are read once into steps that write
+// the fields' digits themselves (the figures are in docs/performance.md). A pattern or a locale
+// whose text the steps cannot match exactly (names of months or days, digits other than 0 to 9)
+// is written by QLocale.
 //
 // Nothing changes after construction: one instance may serve several threads at once.
 class TDateTimeFormat

@@ -7,7 +7,7 @@
 //   bench_print --memory rows    one memory measurement (run by the above in a child)
 
 #include "benchmeasure.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistviewmodel.h"
 #include "tquickreportredure.h"
 

@@ -24,7 +24,7 @@
 #include "benchmeasure.h"
 #include "listingtexts.h"
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"

@@ -1,7 +1,7 @@
 #include "startup.h"
 
+#include "t_estatusbar.h"
 #include "tapplication.h"
-#include "testatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "twindowplace.h"
@@ -43,8 +43,8 @@ void PrepareApplication(QApplication &application)
 {
     // A listing's workers free large blocks of passing data (sort runs, batches) as they go;
     // under glibc's sliding threshold the next ones come from the heap, among the rows, and
-    // stay there. A fixed one maps them and gives them back: bench_scan on 100,000 files,
-    // 481-486 bytes per row down to 425-426 at the same speed.
+    // stay there. A fixed one maps them and gives them back: fewer bytes per row in bench_scan,
+    // at the same speed (docs/performance.md).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     // Qt's own file dialog records its history in the user's settings; the program keeps

@@ -5,10 +5,9 @@
 #include "listingcolumns.h"
 #include "listingtexts.h"
 #include "listviewtohtml.h"
-#include "savetarget.h"
-#include "testatusbar.h"
+#include "runhandler.h"
+#include "t_estatusbar.h"
 #include "tgpanel.h"
-#include "thandler.h"
 #include "thhcomp.h"
 #include "timagebutton.h"
 #include "timagelist.h"
@@ -19,6 +18,7 @@
 #include "tproposform.h"
 #include "tquickreportredure.h"
 #include "tsavedialog.h"
+#include "tsavetarget.h"
 #include "tshelltreeview.h"
 #include "twindowplace.h"
 
@@ -182,7 +182,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->ListView = ListView1->Items();
     mxListViewExport1->Selection = ListView1->selectionModel();
     mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
-    mxListViewExport1->MayReplace = [this](const SaveTarget &target) {
+    mxListViewExport1->MayReplace = [this](const TSaveTarget &target) {
         return MayReplace(target, mxListViewExport1->FileName);
     };
     createSaveDialogs();
@@ -262,11 +262,11 @@ TModalResult TPrincipalForm::ConfirmDlg(const QString &message)
     return dialog.run();
 }
 
-bool TPrincipalForm::MayReplace(const SaveTarget &target, const QString &chosen)
+bool TPrincipalForm::MayReplace(const TSaveTarget &target, const QString &chosen)
 {
     // The dialog has asked about the file it was given; a link, or another file than the
     // one chosen, is asked about here.
-    if (target.kind == SaveTarget::Kind::LinkToFile)
+    if (target.kind == TSaveTarget::Kind::LinkToFile)
         return ConfirmDlg(LinkQuestion.arg(target.name(), target.leadsTo)) == mrYes;
     if (target.named == chosen)
         return true;
@@ -312,7 +312,7 @@ void TPrincipalForm::Image2Click()
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
         ListViewToHTML(*ListView1->Items(), ListView1->objectName(), chosen,
-            [this, chosen](const SaveTarget &target) { return MayReplace(target, chosen); });
+            [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); });
 }
 
 void TPrincipalForm::Image3Click()

@@ -16,7 +16,7 @@ class TProposForm;
 class TQuickReportRedure;
 class TSaveDialog;
 class TShellTreeView;
-struct SaveTarget;
+struct TSaveTarget;
 
 // The main window: the toolbar band, the folder tree, the file list and the status bar.
 class TPrincipalForm : public QWidget
@@ -83,5 +83,5 @@ private:
     void placeSaveDialog(TSaveDialog *dialog);
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.
-    bool MayReplace(const SaveTarget &target, const QString &chosen);
+    bool MayReplace(const TSaveTarget &target, const QString &chosen);
 };

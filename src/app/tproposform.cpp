@@ -1,9 +1,9 @@
 #include "tproposform.h"
 
+#include "execmodal.h"
+#include "runhandler.h"
 #include "tasurllabel.h"
-#include "thandler.h"
 #include "timage.h"
-#include "tmodal.h"
 #include "ttextfader.h"
 #include "twindowplace.h"
 

@@ -73,7 +73,7 @@ QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName)
 void ListViewToHTML(TListViewModel &list, const QString &listName, const QString &path,
     const AskToReplace &mayReplace)
 {
-    const std::optional<SaveTarget> target = ConfirmSaveTarget(path, mayReplace);
+    const std::optional<TSaveTarget> target = ConfirmSaveTarget(path, mayReplace);
     if (!target)
         return;
     const QByteArray page = ListViewHTMLPage(list, listName);

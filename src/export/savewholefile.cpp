@@ -1,6 +1,6 @@
 #include "savewholefile.h"
 
-#include "terrorcause.h"
+#include "errorcause.h"
 
 #include <QRandomGenerator>
 
@@ -27,7 +27,7 @@ QString Cause(int errorNumber, const QString &systemText)
     return ErrorCause(errorNumber, systemText);
 }
 
-[[noreturn]] void Fail(const SaveTarget &target, int errorNumber)
+[[noreturn]] void Fail(const TSaveTarget &target, int errorNumber)
 {
     throw std::runtime_error(
         SaveFailureText(target.named, errorNumber, qt_error_string(errorNumber)).toStdString());
@@ -62,7 +62,7 @@ private:
     int m_fd;
 };
 
-bool IsSameFile(const struct stat &status, const SaveTarget &target)
+bool IsSameFile(const struct stat &status, const TSaveTarget &target)
 {
     return status.st_dev == target.device && status.st_ino == target.inode;
 }
@@ -109,10 +109,10 @@ int CreateBeside(const QByteArray &file, QByteArray &temporary)
 
 // Puts the complete new file under the name: over the very file that was checked, or under a
 // name that was free, and still is, since rename() would replace a link planted meanwhile.
-int RenameOver(const QByteArray &temporary, const SaveTarget &target)
+int RenameOver(const QByteArray &temporary, const TSaveTarget &target)
 {
     const char *file = target.file.constData();
-    if (target.kind != SaveTarget::Kind::New && target.kind != SaveTarget::Kind::DanglingLink) {
+    if (target.kind != TSaveTarget::Kind::New && target.kind != TSaveTarget::Kind::DanglingLink) {
         struct stat status;
         if (lstat(file, &status) != 0 || !IsSameFile(status, target))
             return ChangedMeanwhile;
@@ -129,12 +129,12 @@ int RenameOver(const QByteArray &temporary, const SaveTarget &target)
     return 0;
 }
 
-void SaveThroughTemporary(const SaveTarget &target, const QByteArrayList &content, int created,
+void SaveThroughTemporary(const TSaveTarget &target, const QByteArrayList &content, int created,
     const QByteArray &temporary)
 {
     FileDescriptor fd(created);
     // The new file keeps the permissions of the one it replaces, not its set-id bits.
-    if (target.kind == SaveTarget::Kind::Existing || target.kind == SaveTarget::Kind::LinkToFile)
+    if (target.kind == TSaveTarget::Kind::Existing || target.kind == TSaveTarget::Kind::LinkToFile)
         fchmod(fd.get(), target.mode & 0777);
     int cause = WriteFrom(fd.get(), content);
     if (cause == 0 && fsync(fd.get()) != 0)
@@ -163,7 +163,7 @@ void GiveBackRoom(int fd, const struct stat &status)
 // Refuses unless every check passes before the first byte is written: the very file checked,
 // a regular one, within the size this process may write, with the room for the whole content
 // reserved without changing the file.
-void CheckInPlace(const SaveTarget &target, int fd, off_t size, int folderCause)
+void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int folderCause)
 {
     struct stat status;
     if (fstat(fd, &status) != 0)
@@ -184,7 +184,7 @@ void CheckInPlace(const SaveTarget &target, int fd, off_t size, int folderCause)
     }
 }
 
-void SaveInPlace(const SaveTarget &target, const QByteArrayList &content, int folderCause)
+void SaveInPlace(const TSaveTarget &target, const QByteArrayList &content, int folderCause)
 {
     // Not following a link, and not waiting on a FIFO put there meanwhile.
     FileDescriptor fd(open(target.file.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -212,24 +212,24 @@ QString SaveFailureText(const QString &path, int errorNumber, const QString &sys
         .arg(path, Cause(errorNumber, systemText));
 }
 
-std::optional<SaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace)
+std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace)
 {
-    SaveTarget target = InspectSaveTarget(path);
-    if (target.kind == SaveTarget::Kind::DanglingLink)
+    TSaveTarget target = InspectSaveTarget(path);
+    if (target.kind == TSaveTarget::Kind::DanglingLink)
         throw std::runtime_error(DanglingLinkText.arg(target.name(), target.leadsTo).toStdString());
-    if (target.kind != SaveTarget::Kind::New && mayReplace && !mayReplace(target))
+    if (target.kind != TSaveTarget::Kind::New && mayReplace && !mayReplace(target))
         return std::nullopt;
     return target;
 }
 
-void SaveWholeFile(const SaveTarget &target, const QByteArrayList &content)
+void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content)
 {
     QByteArray temporary;
     const int created = CreateBeside(target.file, temporary);
     if (created >= 0)
         return SaveThroughTemporary(target, content, created, temporary);
     const int folderCause = errno;
-    if (target.kind != SaveTarget::Kind::Existing && target.kind != SaveTarget::Kind::LinkToFile)
+    if (target.kind != TSaveTarget::Kind::Existing && target.kind != TSaveTarget::Kind::LinkToFile)
         Fail(target, folderCause);
     SaveInPlace(target, content, folderCause);
 }

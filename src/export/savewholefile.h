@@ -1,6 +1,6 @@
 #pragma once
 
-#include "savetarget.h"
+#include "tsavetarget.h"
 
 #include <QByteArrayList>
 #include <QString>
@@ -9,20 +9,20 @@
 #include <optional>
 
 // Answers whether the file found under a save's name may be replaced.
-using AskToReplace = std::function<bool(const SaveTarget &)>;
+using AskToReplace = std::function<bool(const TSaveTarget &)>;
 
 // What a save under the path is to write: asks the question (an empty one answers yes) when
 // something stands there, and answers nothing when it was answered no. Throws
 // std::runtime_error with the French refusal for a dangling link, through which no file is
 // ever created.
-std::optional<SaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace);
+std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace);
 
 // Writes the blocks, one after the other, as the whole new content of the file checked. The
 // old file is replaced only once the new content is complete; in a folder that takes no new
 // file, a file found there is written in place, and only once the room for the whole content
 // is reserved. Throws std::runtime_error naming the file and the cause, in French, when it
 // cannot be written; the old file is then left as it was.
-void SaveWholeFile(const SaveTarget &target, const QByteArrayList &content);
+void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content);
 
 // The error box's text for a file that could not be written: its path and the cause, told
 // from the system's error number, or the system's own text for a cause that has no French

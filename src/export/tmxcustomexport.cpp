@@ -168,7 +168,7 @@ void TmxCustomExport::takeLayout(int columns)
 void TmxCustomExport::DoExport(const QString &target)
 {
     // Asked before the text is built: a no costs nothing.
-    std::optional<SaveTarget> file;
+    std::optional<TSaveTarget> file;
     if (ExportType == xtTXT && !(file = ConfirmSaveTarget(target, MayReplace)))
         return;
     const std::optional<TmxText> text = BuildText();

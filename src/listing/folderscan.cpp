@@ -1,6 +1,6 @@
 #include "folderscan.h"
 
-#include "terrorcause.h"
+#include "errorcause.h"
 #include "tfolderscanner.h"
 #include "tlistview.h"
 #include "tlistviewmodel.h"

@@ -1,6 +1,6 @@
 #include "listingtexts.h"
 
-#include "tdisplayname.h"
+#include "displayname.h"
 
 #include <charconv>
 #include <iterator>

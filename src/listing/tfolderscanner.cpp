@@ -36,10 +36,10 @@ TFileTypes &FileTypes()
 }
 
 // The rows are redrawn once, all of them, when the listing ends, however it ends.
-class TRedrawHold
+class RedrawHold
 {
 public:
-    TRedrawHold(TListViewModel &rows, TListView *view)
+    RedrawHold(TListViewModel &rows, TListView *view)
         : m_rows(rows)
         , m_view(view)
     {
@@ -48,14 +48,14 @@ public:
         else
             m_rows.holdPublication();
     }
-    ~TRedrawHold()
+    ~RedrawHold()
     {
         if (m_view)
             m_view->endUpdate();
         else
             m_rows.releasePublication();
     }
-    Q_DISABLE_COPY(TRedrawHold)
+    Q_DISABLE_COPY(RedrawHold)
 
 private:
     TListViewModel &m_rows;
@@ -63,10 +63,10 @@ private:
 };
 
 // The icons of the rows the workers made, made here, on the interface thread, once per type.
-class TRowIcons
+class RowIcons
 {
 public:
-    explicit TRowIcons(TImageList *images)
+    explicit RowIcons(TImageList *images)
         : m_images(images)
     {
     }
@@ -96,21 +96,21 @@ private:
 };
 
 // The job of the listing under way, known to the next one, which stops it at once.
-class TJobUnderWay
+class JobUnderWay
 {
 public:
-    TJobUnderWay(TScanJob *&current, TScanJob *job)
+    JobUnderWay(TScanJob *&current, TScanJob *job)
         : m_current(current)
         , m_job(job)
     {
         m_current = job;
     }
-    ~TJobUnderWay()
+    ~JobUnderWay()
     {
         if (m_current == m_job)
             m_current = nullptr;
     }
-    Q_DISABLE_COPY(TJobUnderWay)
+    Q_DISABLE_COPY(JobUnderWay)
 
 private:
     TScanJob *&m_current;
@@ -149,7 +149,7 @@ bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailur
     const GivenUp givenUp
         = [=] { return scan != m_latest || (shown && !window->isVisible()); };
     m_rows.clear();
-    const TRedrawHold hold(m_rows, view);
+    const RedrawHold hold(m_rows, view);
     if (!folder.startsWith('/'))
         return true;
     if (!listInto(folder, givenUp, failures))
@@ -182,7 +182,7 @@ bool TFolderScanner::listInto(
         return false;
     // What the workers share is made here first: the tables of names.
     TScanJob job(reader, FileTypes());
-    const TJobUnderWay underWay(m_job, &job);
+    const JobUnderWay underWay(m_job, &job);
     return takeRows(job, givenUp, failures);
 }
 
@@ -191,7 +191,7 @@ bool TFolderScanner::listInto(
 bool TFolderScanner::takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailures *failures)
 {
     TBatchHandOff &handOff = job.handOff();
-    TRowIcons icons(m_rows.smallImages());
+    RowIcons icons(m_rows.smallImages());
     std::vector<TScanBatch> taken;
     std::deque<TScanBatch> waiting;
     std::vector<TScanBatch> spent;

@@ -1,10 +1,10 @@
 #include "tscanjob.h"
 
 #include "listingtexts.h"
-#include "tdisplayname.h"
+#include "displayname.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
-#include "trowtexts.h"
+#include "tdatetexts.h"
 #include "tfiletypenames.h"
 
 #include <QLocale>
@@ -92,7 +92,7 @@ struct TScanJob::Worker
     }
 
     TSortKeys keys {QLocale()};
-    TRowTexts texts;
+    TDateTexts texts;
     TFileTypeNames typeNames;
 };
 

@@ -1,6 +1,6 @@
 #include "tquickreportredure.h"
 
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistviewmodel.h"
 #include "tqrband.h"
 #include "tqrlabel.h"

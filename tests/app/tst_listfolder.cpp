@@ -1,7 +1,7 @@
 #include "folderscan.h"
 #include "modalanswers.h"
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "timagelist.h"
 #include "tlistview.h"
 #include "tprincipalform.h"

@@ -1,6 +1,6 @@
 #include "listtesting.h"
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"

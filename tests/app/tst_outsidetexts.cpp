@@ -2,10 +2,10 @@
 #include "listingtexts.h"
 #include "listviewtohtml.h"
 #include "startup.h"
+#include "tdatetexts.h"
 #include "tlistview.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
-#include "trowtexts.h"
 #include "tshelltreeview.h"
 
 #include <QClipboard>
@@ -58,8 +58,8 @@ private slots:
 
     void namesThatReorderOrBreakALine_data();
     void namesThatReorderOrBreakALine();
-    void datesTheFormsCannotWrite_data();
-    void datesTheFormsCannotWrite();
+    void datesTheFormatsCannotWrite_data();
+    void datesTheFormatsCannotWrite();
 
 private:
     QByteArray textOutput();
@@ -196,7 +196,7 @@ void TestOutsideTexts::namesThatReorderOrBreakALine()
     QCOMPARE(node.data().toString(), QStringLiteral("sous-") + shown);
 }
 
-void TestOutsideTexts::datesTheFormsCannotWrite_data()
+void TestOutsideTexts::datesTheFormatsCannotWrite_data()
 {
     QTest::addColumn<qint64>("seconds");
     QTest::addColumn<QString>("text");
@@ -221,7 +221,7 @@ void TestOutsideTexts::datesTheFormsCannotWrite_data()
     QTest::newRow("before the system's calendar") << -(qint64(1) << 60) << "";
 }
 
-void TestOutsideTexts::datesTheFormsCannotWrite()
+void TestOutsideTexts::datesTheFormatsCannotWrite()
 {
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
@@ -240,7 +240,7 @@ void TestOutsideTexts::datesTheFormsCannotWrite()
     QCOMPARE(m_form->ListView1->Items()->count(), 1);
     QCOMPARE(m_form->ListView1->Items()->item(0).SubItems.value(2), text);
     // Met again in a listing, and from a date and time of Qt's own.
-    TRowTexts texts;
+    TDateTexts texts;
     QCOMPARE(texts.dateText(seconds), text);
     QCOMPARE(texts.dateText(seconds), text);
     const QDateTime lastWrite = QDateTime::fromSecsSinceEpoch(seconds);

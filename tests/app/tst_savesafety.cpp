@@ -4,9 +4,9 @@
 #include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "listviewtohtml.h"
+#include "runhandler.h"
 #include "savewholefile.h"
 #include "startup.h"
-#include "thandler.h"
 #include "tmxlistviewexport.h"
 #include "tprincipalform.h"
 

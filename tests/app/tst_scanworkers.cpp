@@ -10,7 +10,7 @@
 #include "modalanswers.h"
 #include "slowmount.h"
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
 #include "tlistview.h"

@@ -4,7 +4,7 @@
 //   render_statusbar WIDTH HEIGHT CAPTION FILE
 
 #include "startup.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 
 #include <QApplication>
 

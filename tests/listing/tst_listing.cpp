@@ -4,10 +4,10 @@
 #include "folderscan.h"
 #include "listingcolumns.h"
 #include "listingtexts.h"
+#include "tdatetexts.h"
 #include "tfiletypes.h"
 #include "tlistviewmodel.h"
 #include "tmxlistviewexport.h"
-#include "trowtexts.h"
 
 #include <QtTest>
 
@@ -109,7 +109,7 @@ void TestListing::dateText()
     QFETCH(QString, text);
     QCOMPARE(DateText(lastWrite), text);
     // The listing's path, from the seconds the file system gives.
-    TRowTexts texts;
+    TDateTexts texts;
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
     QCOMPARE(texts.dateText(lastWrite.toSecsSinceEpoch()), text);
 }
@@ -178,7 +178,7 @@ void TestListing::listedWithoutAWindow()
         QCOMPARE(item.Folder, 0u);
         QCOMPARE(item.SubItems.value(0), SizeText(quint64(file.bytes)));
         QCOMPARE(item.SubItems.value(1), types.typeName(file.name, int(qstrlen(file.name))));
-        QCOMPARE(item.SubItems.value(2), TRowTexts().dateText(file.modified));
+        QCOMPARE(item.SubItems.value(2), TDateTexts().dateText(file.modified));
     }
     TmxListViewExport engine;
     engine.ListView = &rows;

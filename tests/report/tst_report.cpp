@@ -2,7 +2,7 @@
 #include "listtesting.h"
 #include "modalanswers.h"
 #include "pdffile.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "timagebutton.h"
 #include "tlistviewmodel.h"
 #include "tprincipalform.h"

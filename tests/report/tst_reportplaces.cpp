@@ -1,5 +1,5 @@
 #include "pdffile.h"
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 #include "tlistviewmodel.h"
 #include "tquickreportredure.h"
 

@@ -15,9 +15,9 @@ class QPointF;
 // and a report does both for every label of every row: the characters Qt prints without
 // shaping (Latin letters, digits and punctuation, in a font that prefers no shaping) are
 // looked up once here, and a text made only of them is measured and drawn from that table.
-// Any other text goes through Qt's layout. bench_print shows the gain: its 10,000-row report
-// takes about a fifth less time than with every text left to Qt (0.75-0.84 of the peer's
-// time against 0.90-1.14, in alternate runs on one machine).
+// Any other text goes through Qt's layout. bench_print shows the gain: its report takes
+// clearly less time than with every text left to Qt, in alternate runs on one machine
+// (docs/performance.md).
 class TQRGlyphCache
 {
 public:

@@ -1,6 +1,6 @@
 #include "textwidth.h"
 
-#include "tcharacters.h"
+#include "characters.h"
 
 #include <QTextBoundaryFinder>
 
@@ -74,8 +74,8 @@ bool IsPrintableAscii(QStringView text)
 
 int TextWidth(QStringView text)
 {
-    // Most cells are printable ASCII, one column a unit: bench_export's text of 100,000 rows
-    // takes a quarter less time than through the loop below.
+    // Most cells are printable ASCII, one column a unit: bench_export's text is built in
+    // clearly less time than through the loop below (docs/performance.md).
     if (IsPrintableAscii(text))
         return int(text.size());
     // File names are mostly Latin text, their accents precomposed or not. Below U+0370 a

@@ -1,6 +1,6 @@
 #include "tfiletypes.h"
 
-#include "tdisplayname.h"
+#include "displayname.h"
 
 #include <QFile>
 #include <QMimeDatabase>

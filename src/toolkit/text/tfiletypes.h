@@ -19,9 +19,9 @@ struct TFileType
 // The file types that names give under the freedesktop MIME rules (extensions, literal names
 // such as "Makefile", a few other patterns), read once from the MIME database's glob lists
 // into hash tables, so that the type of a name costs a few look-ups. No file is ever read.
-// QMimeDatabase tries every pattern in turn: the 100,000 names of bench_scan's "mixte" folder
-// take 1.16 s through mimeTypeForFile(MatchExtension), 0.025 s through these tables (and
-// 2 ms to build them), where `ls -l` lists that folder in about 1 s.
+// QMimeDatabase tries every pattern in turn: through mimeTypeForFile(MatchExtension), typing
+// the names of bench_scan's "mixte" folder takes longer than `ls -l` takes to list it, through
+// these tables a small share of that, their building included (docs/performance.md).
 class TFileTypes
 {
 public:

@@ -12,8 +12,9 @@ constexpr std::size_t BlockSize = 64 * 1024;
 // A name of printable ASCII characters but "?". Where every character weighs (punctuation and
 // blanks too), no other name collates equal to it but one of a character it lacks, which is
 // not ASCII (an ignorable one, such as a soft hyphen) and so comes after it byte-wise; a
-// control character, shown as "?", weighs as "?" does. Its key needs no bytes after it:
-// bench_scan's names are 15 to 20 bytes, a seventh of what a listed row takes.
+// control character, shown as "?", weighs as "?" does. Its key needs no bytes after it, which
+// spares a name's bytes on most rows of a listing, a fair part of what a row takes in
+// bench_scan (docs/performance.md).
 bool IsPlainName(QByteArrayView bytes)
 {
     return std::all_of(bytes.begin(), bytes.end(),

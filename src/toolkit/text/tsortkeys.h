@@ -11,12 +11,13 @@ struct UCollator;
 
 // The collation keys of a list's captions under the locale's collation, in large blocks: two
 // captions compare as their keys do, byte by byte, which is many times cheaper than comparing
-// the texts themselves when a long list is sorted: bench_scan's 100,000 "mixte" names, in no
-// order, sort in 0.09 s by their keys (making them included) against 0.43 s through
-// QCollator::compare, which collates both texts again at every comparison; and keys, made by
-// the workers, let them merge the order off the interface thread. QCollatorSortKey would do
-// the same but holds each key in an object of its own, a heap block per row. Each key is followed by the file name's
-// bytes, which order captions that the locale finds equal (an NFC and an NFD spelling).
+// the texts themselves when a long list is sorted: bench_scan's "mixte" names, in no order,
+// sort several times faster by their keys, making them included, than through
+// QCollator::compare, which collates both texts again at every comparison (docs/performance.md);
+// and keys, made by the workers, let them merge the order off the interface thread.
+// QCollatorSortKey would do the same but holds each key in an object of its own, a heap block
+// per row. Each key is followed by the file name's bytes, which order captions that the locale
+// finds equal (an NFC and an NFD spelling).
 //
 // Keys made on one thread may be handed to another (take, then adopt): the blocks they lie in
 // are shared, and a key is never written again once made.

@@ -1,8 +1,8 @@
 #include "tapplication.h"
 
-#include "tmodal.h"
-#include "twindowaccessible.h"
-#include "tx11keyboard.h"
+#include "accessibleinterfaces.h"
+#include "execmodal.h"
+#include "x11keyboard.h"
 
 #include <QMessageBox>
 
@@ -14,7 +14,7 @@ TApplication::TApplication(int &argc, char **argv)
     // Not setApplicationDisplayName: Qt on Linux would append it to every window title.
     setApplicationName(QString::fromLatin1(ApplicationTitle));
     MakeKeyRepeatDetectable();
-    QAccessible::installFactory(&TWindowAccessible::create);
+    InstallAccessibleInterfaces();
 }
 
 QString ErrorBoxText(const QString &message)

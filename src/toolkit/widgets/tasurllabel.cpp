@@ -1,8 +1,7 @@
 #include "tasurllabel.h"
 
-#include "tasurllabelaccessible.h"
-#include "tfocusframe.h"
-#include "tkeys.h"
+#include "enterkey.h"
+#include "focusframe.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>
@@ -12,10 +11,6 @@
 TAsUrlLabel::TAsUrlLabel(QWidget *parent)
     : QWidget(parent)
 {
-    // Screen readers get an interface of our own for links, installed before the first ask.
-    static const bool readable
-        = (QAccessible::installFactory(&TAsUrlLabelAccessible::create), true);
-    Q_UNUSED(readable);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }

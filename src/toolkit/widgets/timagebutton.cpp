@@ -1,7 +1,7 @@
 #include "timagebutton.h"
 
-#include "tfocusframe.h"
-#include "tkeys.h"
+#include "enterkey.h"
+#include "focusframe.h"
 
 #include <QIcon>
 #include <QPainter>

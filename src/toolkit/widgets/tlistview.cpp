@@ -1,6 +1,6 @@
 #include "tlistview.h"
 
-#include "tfocusframe.h"
+#include "focusframe.h"
 #include "tlistviewmodel.h"
 
 #include <QHeaderView>

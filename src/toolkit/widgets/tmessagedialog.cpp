@@ -1,6 +1,6 @@
 #include "tmessagedialog.h"
 
-#include "tmodal.h"
+#include "execmodal.h"
 #include "twindowplace.h"
 
 #include <QCloseEvent>

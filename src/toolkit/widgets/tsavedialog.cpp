@@ -1,7 +1,7 @@
 #include "tsavedialog.h"
 
-#include "thandler.h"
-#include "tmodal.h"
+#include "execmodal.h"
+#include "runhandler.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "tshelltreemodel.h"
 
-#include "tdisplayname.h"
+#include "displayname.h"
+#include "hasslowmetadata.h"
 #include "tfolderreader.h"
-#include "tslowmetadata.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -88,9 +88,9 @@ QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-// A folder's entries are read for this long at most per round of events; a folder of a
-// million files takes a tenth of a second to read, which would hold the window (bench_scan's
-// double click expands the folder it lists).
+// A folder's entries are read for this long at most per round of events; read at once, a
+// folder of a million files would hold the window (bench_scan's double click expands the
+// folder it lists; docs/performance.md).
 constexpr qint64 ReadNanoseconds = 3000000;
 constexpr int EntriesBetweenLooks = 256;
 // As top and a debugger show the thread that reads a folder of a slow file system.

@@ -1,7 +1,7 @@
 #include "tshelltreeview.h"
 
-#include "tfocusframe.h"
-#include "tkeys.h"
+#include "enterkey.h"
+#include "focusframe.h"
 #include "tshelltreemodel.h"
 
 #include <QClipboard>

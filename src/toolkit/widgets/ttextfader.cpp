@@ -1,15 +1,10 @@
 #include "ttextfader.h"
 
-#include "ttextfaderaccessible.h"
-
 #include <QPainter>
 
 TTextFader::TTextFader(QWidget *parent)
     : QWidget(parent)
 {
-    // Screen readers get an interface of our own for faders, installed before the first ask.
-    static const bool readable = (QAccessible::installFactory(&TTextFaderAccessible::create), true);
-    Q_UNUSED(readable);
     m_started.start();
     m_clock = [this] { return m_started.elapsed(); };
     m_timer.setSingleShot(true);

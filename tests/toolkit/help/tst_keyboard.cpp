@@ -1,6 +1,6 @@
+#include "t_estatusbar.h"
 #include "tapplication.h"
 #include "tasurllabel.h"
-#include "testatusbar.h"
 #include "thelpbrowser.h"
 #include "thelpwindow.h"
 #include "timagebutton.h"

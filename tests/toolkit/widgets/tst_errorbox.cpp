@@ -1,6 +1,6 @@
 #include "modalanswers.h"
+#include "runhandler.h"
 #include "tapplication.h"
-#include "thandler.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
+#include "localedatetime.h"
 #include "modalanswers.h"
+#include "t_estatusbar.h"
 #include "tapplication.h"
-#include "testatusbar.h"
 #include "tgpanel.h"
 #include "timage.h"
-#include "tlocaleforms.h"
 
 #include <QtTest>
 

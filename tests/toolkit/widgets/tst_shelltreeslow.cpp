@@ -1,7 +1,7 @@
+#include "hasslowmetadata.h"
 #include "slowmount.h"
 #include "tshelltreemodel.h"
 #include "tshelltreeview.h"
-#include "tslowmetadata.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 
 #include <QtTest>
 

@@ -1,12 +1,6 @@
-#include "testatusbaraccessible.h"
+#include "t_estatusbaraccessible.h"
 
-#include "testatusbar.h"
-
-namespace {
-
-const QString Separator = QStringLiteral(" ");
-
-} // namespace
+#include "t_estatusbar.h"
 
 TEStatusBarAccessible::TEStatusBarAccessible(TEStatusBar *bar)
     : QAccessibleWidget(bar, QAccessible::StatusBar)
@@ -18,21 +12,6 @@ QAccessibleInterface *TEStatusBarAccessible::create(const QString &className, QO
     if (className == QLatin1String(TEStatusBar::staticMetaObject.className()))
         return new TEStatusBarAccessible(static_cast<TEStatusBar *>(object));
     return nullptr;
-}
-
-QString TEStatusBarAccessible::wholeText(const TEStatusBar *bar)
-{
-    QStringList parts {bar->Caption(), bar->dateText(), bar->timeText()};
-    parts.removeAll(QString());
-    return parts.join(Separator);
-}
-
-void TEStatusBarAccessible::announce(TEStatusBar *bar)
-{
-    // One insertion of the whole text: Qt's bridge turns a replacement into a removal and
-    // an insertion, two events for one change. A reader reads the text anew either way.
-    QAccessibleTextInsertEvent event(bar, 0, wholeText(bar));
-    QAccessible::updateAccessibility(&event);
 }
 
 const TEStatusBar *TEStatusBarAccessible::bar() const
@@ -55,12 +34,12 @@ void TEStatusBarAccessible::selection(int, int *startOffset, int *endOffset) con
 
 QString TEStatusBarAccessible::text(int startOffset, int endOffset) const
 {
-    return wholeText(bar()).mid(startOffset, endOffset - startOffset);
+    return bar()->wholeText().mid(startOffset, endOffset - startOffset);
 }
 
 int TEStatusBarAccessible::characterCount() const
 {
-    return int(wholeText(bar()).size());
+    return int(bar()->wholeText().size());
 }
 
 QRect TEStatusBarAccessible::characterRect(int) const

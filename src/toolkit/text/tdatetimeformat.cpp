@@ -1,4 +1,4 @@
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 #include <QRegularExpression>
 
@@ -6,13 +6,13 @@
 
 namespace {
 
-// Qt's long form ends in the zone ("14:22:08 UTC"); the zone is dropped from the pattern
+// Qt's long format ends in the zone ("14:22:08 UTC"); the zone is dropped from the pattern
 // rather than from the text, since a zone's name may hold blanks. What only framed the zone
 // goes with it: its brackets ("H:mm:ss (t)", "APh:mm:ss [t]") and the comma before it
 // ("HH:mm:ss, t").
 QString LongTimePattern(const QLocale &locale)
 {
-    // Made once: making it costs more than all the rest of a TDateForms. Qt compiles it under
+    // Made once: making it costs more than all the rest of a TDateTimeFormat. Qt compiles it under
     // a lock, so threads may share it.
     static const QRegularExpression zone(QStringLiteral("[\\s,]*[(\\[]?t+[)\\]]?\\s*"));
     QString format = locale.timeFormat(QLocale::LongFormat);
@@ -80,7 +80,7 @@ QString MarkerText(QStringView pattern, qsizetype at, qsizetype taken, const QSt
     return text;
 }
 
-// Writes a value of 0 to 9999 (a year of the forms, or a smaller field) on at least width
+// Writes a value of 0 to 9999 (a year of the formats, or a smaller field) on at least width
 // digits.
 QChar *WriteNumber(QChar *to, int value, int width)
 {
@@ -102,7 +102,7 @@ QChar *WriteText(QChar *to, const QString &texts, int at, int length)
 
 // The field that starts at pattern[at], outside quotes. Any letter that is not a field of a
 // date in a date pattern, or of a time in a time pattern, stands for itself, as for QLocale.
-TDateForms::Token TDateForms::token(
+TDateTimeFormat::Token TDateTimeFormat::token(
     QStringView pattern, qsizetype at, bool ofTime, bool twelveHours)
 {
     const QChar letter = pattern[at];
@@ -142,7 +142,7 @@ TDateForms::Token TDateForms::token(
     return {Field::Text, 0, run};
 }
 
-TDateForms::TDateForms(const QLocale &locale)
+TDateTimeFormat::TDateTimeFormat(const QLocale &locale)
     : m_locale(locale)
     , m_timePattern(LongTimePattern(locale))
 {
@@ -153,13 +153,13 @@ TDateForms::TDateForms(const QLocale &locale)
     m_time.fast = m_time.fast && latinDigits && timesMatchLocale();
 }
 
-void TDateForms::appendDate(const QDate &date, QString &out) const
+void TDateTimeFormat::appendDate(const QDate &date, QString &out) const
 {
     int year = 0;
     int month = 0;
     int day = 0;
     date.getDate(&year, &month, &day);
-    // The forms have no era, so a year before 1 would pass for one after it, and their years
+    // The formats have no era, so a year before 1 would pass for one after it, and their years
     // have four digits.
     if (year < 1 || year > 9999)
         return;
@@ -169,7 +169,7 @@ void TDateForms::appendDate(const QDate &date, QString &out) const
         out += m_locale.toString(date, QLocale::ShortFormat);
 }
 
-void TDateForms::appendTime(const QTime &time, QString &out) const
+void TDateTimeFormat::appendTime(const QTime &time, QString &out) const
 {
     if (!time.isValid())
         return;
@@ -179,58 +179,58 @@ void TDateForms::appendTime(const QTime &time, QString &out) const
         out += m_locale.toString(time, m_timePattern);
 }
 
-TDateForms::Form TDateForms::compile(QStringView pattern, bool ofTime)
+TDateTimeFormat::Format TDateTimeFormat::compile(QStringView pattern, bool ofTime)
 {
-    Form form;
+    Format format;
     const bool twelveHours = ofTime && HasAmPm(pattern);
     qsizetype at = 0;
     while (at < pattern.size()) {
         if (pattern[at] == QLatin1Char('\'')) {
-            addText(form, QuotedText(pattern, at));
+            addText(format, QuotedText(pattern, at));
             continue;
         }
-        const Token token = TDateForms::token(pattern, at, ofTime, twelveHours);
+        const Token token = TDateTimeFormat::token(pattern, at, ofTime, twelveHours);
         switch (token.field) {
         case Field::Unwritable:
-            return Form();
+            return Format();
         case Field::Text:
-            addText(form, pattern.mid(at, token.taken));
+            addText(format, pattern.mid(at, token.taken));
             break;
         case Field::AmPm: {
             const QString am = MarkerText(pattern, at, token.taken, m_locale.amText());
             const QString pm = MarkerText(pattern, at, token.taken, m_locale.pmText());
-            form.steps.push_back(
+            format.steps.push_back(
                 {Field::AmPm, int(am.size()), int(m_texts.size()), int(pm.size())});
             m_texts += am + pm;
-            form.longest += std::max(am.size(), pm.size());
+            format.longest += std::max(am.size(), pm.size());
             break;
         }
         default:
-            form.steps.push_back({token.field, token.width});
-            form.longest += token.field == Field::Year ? 4 : 2;
+            format.steps.push_back({token.field, token.width});
+            format.longest += token.field == Field::Year ? 4 : 2;
             break;
         }
         at += token.taken;
     }
-    form.fast = true;
-    return form;
+    format.fast = true;
+    return format;
 }
 
-void TDateForms::addText(Form &form, QStringView text)
+void TDateTimeFormat::addText(Format &format, QStringView text)
 {
     // Texts met one after the other make one step.
-    Step *last = form.steps.empty() ? nullptr : &form.steps.back();
+    Step *last = format.steps.empty() ? nullptr : &format.steps.back();
     if (!last || last->field != Field::Text || last->at + last->width != m_texts.size())
-        last = &form.steps.emplace_back(Step {Field::Text, 0, int(m_texts.size())});
+        last = &format.steps.emplace_back(Step {Field::Text, 0, int(m_texts.size())});
     last->width += int(text.size());
     m_texts += text;
-    form.longest += text.size();
+    format.longest += text.size();
 }
 
 // The system locale takes its date texts from LC_TIME but its digits from LC_NUMERIC, and Qt
 // has changed the case of AM/PM markers over time: the steps are trusted only where they give
 // QLocale's own texts.
-bool TDateForms::datesMatchLocale() const
+bool TDateTimeFormat::datesMatchLocale() const
 {
     for (const QDate &date : {QDate(2011, 3, 5), QDate(1987, 12, 24)}) {
         QString text;
@@ -241,7 +241,7 @@ bool TDateForms::datesMatchLocale() const
     return true;
 }
 
-bool TDateForms::timesMatchLocale() const
+bool TDateTimeFormat::timesMatchLocale() const
 {
     for (const QTime &time : {QTime(0, 0), QTime(1, 2, 4), QTime(12, 30), QTime(23, 59, 58)}) {
         QString text;
@@ -252,7 +252,7 @@ bool TDateForms::timesMatchLocale() const
     return true;
 }
 
-void TDateForms::writeDate(int year, int month, int day, QString &out) const
+void TDateTimeFormat::writeDate(int year, int month, int day, QString &out) const
 {
     int values[NumberFields] = {};
     values[int(Field::Day)] = day;
@@ -262,7 +262,7 @@ void TDateForms::writeDate(int year, int month, int day, QString &out) const
     writeSteps(m_date, values, false, out);
 }
 
-void TDateForms::writeTime(int hour, int minute, int second, QString &out) const
+void TDateTimeFormat::writeTime(int hour, int minute, int second, QString &out) const
 {
     int values[NumberFields] = {};
     values[int(Field::Hour)] = hour;
@@ -272,14 +272,14 @@ void TDateForms::writeTime(int hour, int minute, int second, QString &out) const
     writeSteps(m_time, values, hour >= 12, out);
 }
 
-void TDateForms::writeSteps(
-    const Form &form, const int values[], bool afternoon, QString &out) const
+void TDateTimeFormat::writeSteps(
+    const Format &format, const int values[], bool afternoon, QString &out) const
 {
     // Room for the longest text first, then the steps write straight into it.
     const qsizetype start = out.size();
-    out.resize(start + form.longest);
+    out.resize(start + format.longest);
     QChar *to = out.data() + start;
-    for (const Step &step : form.steps) {
+    for (const Step &step : format.steps) {
         switch (step.field) {
         case Field::Text:
             to = WriteText(to, m_texts, step.at, step.width);

@@ -1,7 +1,7 @@
-// The locale's date and time forms written by steps, against QLocale's own texts.
+// The locale's date and time formats written by steps, against QLocale's own texts.
 
-#include "tdateforms.h"
-#include "tlocaleforms.h"
+#include "localedatetime.h"
+#include "tdatetimeformat.h"
 
 #include <QtTest>
 
@@ -45,7 +45,7 @@ QLocale SampleLocale(const Sample &sample)
 
 } // namespace
 
-class TestDateForms : public QObject
+class TestDateTimeFormat : public QObject
 {
     Q_OBJECT
 private slots:
@@ -62,17 +62,17 @@ private slots:
     void bySteps();
 };
 
-void TestDateForms::initTestCase()
+void TestDateTimeFormat::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
-void TestDateForms::cleanup()
+void TestDateTimeFormat::cleanup()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
-void TestDateForms::appendDate_data()
+void TestDateTimeFormat::appendDate_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDate>("date");
@@ -97,18 +97,18 @@ void TestDateForms::appendDate_data()
     }
 }
 
-void TestDateForms::appendDate()
+void TestDateTimeFormat::appendDate()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDate, date);
     // Appended after what the text held, as a row's texts are written one after the other.
     QString text = QStringLiteral("«");
-    TDateForms(locale).appendDate(date, text);
+    TDateTimeFormat(locale).appendDate(date, text);
     QCOMPARE(
         text, QStringLiteral("«") + locale.toString(date, locale.dateFormat(QLocale::ShortFormat)));
 }
 
-void TestDateForms::appendTime_data()
+void TestDateTimeFormat::appendTime_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("pattern");
@@ -136,17 +136,17 @@ void TestDateForms::appendTime_data()
     }
 }
 
-void TestDateForms::appendTime()
+void TestDateTimeFormat::appendTime()
 {
     QFETCH(QLocale, locale);
     QFETCH(QString, pattern);
     QFETCH(QTime, time);
     QString text = QStringLiteral("«");
-    TDateForms(locale).appendTime(time, text);
+    TDateTimeFormat(locale).appendTime(time, text);
     QCOMPARE(text, QStringLiteral("«") + locale.toString(time, pattern));
 }
 
-void TestDateForms::knownTexts_data()
+void TestDateTimeFormat::knownTexts_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDate>("date");
@@ -172,25 +172,25 @@ void TestDateForms::knownTexts_data()
                                           << QStringLiteral("11. 3. 5. 오후 1시 5분 9초");
     QTest::newRow("Egyptian digits") << egyptian << QDate(2011, 3, 5) << QTime(13, 5, 9)
                                      << QStringLiteral("٥\u200F/٣\u200F/٢٠١١ ١:٠٥:٠٩ م");
-    // The forms have no era and four-digit years: such dates are not written.
+    // The formats have no era and four-digit years: such dates are not written.
     QTest::newRow("year 10000") << french << QDate(10000, 1, 1) << QTime() << "";
     QTest::newRow("1 BC") << french << QDate(-1, 12, 31) << QTime() << "";
     QTest::newRow("no year 0") << french << QDate(0, 1, 1) << QTime() << "";
     QTest::newRow("year 10000, American") << american << QDate(10000, 1, 1) << QTime() << "";
 }
 
-void TestDateForms::knownTexts()
+void TestDateTimeFormat::knownTexts()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDate, date);
     QFETCH(QTime, time);
     QFETCH(QString, text);
-    const TDateForms forms(locale);
+    const TDateTimeFormat format(locale);
     QString written;
-    forms.appendDate(date, written);
+    format.appendDate(date, written);
     if (time.isValid()) {
         written += QLatin1Char(' ');
-        forms.appendTime(time, written);
+        format.appendTime(time, written);
     }
     QCOMPARE(written, text);
     // The plain functions give the same texts in the default locale.
@@ -199,7 +199,7 @@ void TestDateForms::knownTexts()
     QCOMPARE(time.isValid() ? dateText + QLatin1Char(' ') + LongTimeText(time) : dateText, text);
 }
 
-void TestDateForms::bySteps_data()
+void TestDateTimeFormat::bySteps_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("bySteps");
@@ -209,12 +209,12 @@ void TestDateForms::bySteps_data()
 
 // Steps that wrote a text of their own would leave it to QLocale, right but slow: every
 // locale with digits 0 to 9 and numbers only is written by the steps.
-void TestDateForms::bySteps()
+void TestDateTimeFormat::bySteps()
 {
     QFETCH(QLocale, locale);
     QFETCH(bool, bySteps);
-    QCOMPARE(TDateForms(locale).writesBySteps(), bySteps);
+    QCOMPARE(TDateTimeFormat(locale).writesBySteps(), bySteps);
 }
 
-QTEST_APPLESS_MAIN(TestDateForms)
-#include "tst_dateforms.moc"
+QTEST_APPLESS_MAIN(TestDateTimeFormat)
+#include "tst_datetimeformat.moc"

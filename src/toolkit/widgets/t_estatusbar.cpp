@@ -1,8 +1,8 @@
-#include "testatusbar.h"
+#include "t_estatusbar.h"
 
-#include "testatusbaraccessible.h"
-#include "tlocaleforms.h"
+#include "localedatetime.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QPainter>
 #include <QTimer>
@@ -11,10 +11,6 @@ TEStatusBar::TEStatusBar(QWidget *parent)
     : QWidget(parent)
     , m_clock(new QTimer(this))
 {
-    // Screen readers get an interface of our own for the bar, installed before the first ask.
-    static const bool readable
-        = (QAccessible::installFactory(&TEStatusBarAccessible::create), true);
-    Q_UNUSED(readable);
     // Aimed at the next change of second each time, so the clock reads as running without
     // keeping a core busy.
     m_clock->setSingleShot(true);
@@ -28,8 +24,18 @@ void TEStatusBar::setCaption(const QString &caption)
     m_caption = caption;
     setToolTip(caption);
     update();
-    // The clock's ticks are not announced: a reader would speak every second.
-    TEStatusBarAccessible::announce(this);
+    // The clock's ticks are not announced: a reader would speak every second. One insertion
+    // of the whole text: Qt's bridge turns a replacement into a removal and an insertion, two
+    // events for one change. A reader reads the text anew either way.
+    QAccessibleTextInsertEvent event(this, 0, wholeText());
+    QAccessible::updateAccessibility(&event);
+}
+
+QString TEStatusBar::wholeText() const
+{
+    QStringList parts {m_caption, m_date, m_time};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
 }
 
 QString TEStatusBar::shownCaption() const

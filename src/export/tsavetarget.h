@@ -8,7 +8,7 @@
 // What stands under the name a save is to write, seen without following that name when it is
 // a symbolic link. A link is resolved here, once: the save then writes the file found now,
 // whatever the link leads to by the time the user has answered.
-struct SaveTarget
+struct TSaveTarget
 {
     enum class Kind { New, Existing, LinkToFile, DanglingLink };
 
@@ -25,4 +25,4 @@ struct SaveTarget
 };
 
 // Looks at what stands under the path now.
-SaveTarget InspectSaveTarget(const QString &path);
+TSaveTarget InspectSaveTarget(const QString &path);

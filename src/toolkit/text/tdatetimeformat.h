@@ -7,24 +7,25 @@
 
 #include <vector>
 
-// The locale's short date form and long time form without the zone, written at the end of a
-// caller's text. QLocale takes some 300 ns a text, and a text of its own, too much for a
-// listing's hundred thousand rows: the locale's patterns are read once into steps that write
-// the fields' digits themselves, in some 30 to 40 ns. A pattern or a locale whose text the steps
-// cannot match exactly (names of months or days, digits other than 0 to 9) is written by QLocale.
+// The locale's short date format and long time format without the zone, written at the end of a
+// caller's text. QLocale makes a text of its own each time, several times slower, too slow for
+// a listing's hundred thousand rows: the locale's patterns are read once into steps that write
+// the fields' digits themselves (the figures are in docs/performance.md). A pattern or a locale
+// whose text the steps cannot match exactly (names of months or days, digits other than 0 to 9)
+// is written by QLocale.
 //
 // Nothing changes after construction: one instance may serve several threads at once.
-class TDateForms
+class TDateTimeFormat
 {
 public:
-    explicit TDateForms(const QLocale &locale = QLocale());
+    explicit TDateTimeFormat(const QLocale &locale = QLocale());
 
-    // Appends the short date form, as in 15/03/2011 with French settings; nothing for a date
-    // that the form cannot write right: before the year 1 or after 9999.
+    // Appends the short date format, as in 15/03/2011 with French settings; nothing for a date
+    // that the format cannot write right: before the year 1 or after 9999.
     void appendDate(const QDate &date, QString &out) const;
-    // Appends the long time form without the time zone, as in 14:22:08 with French settings.
+    // Appends the long time format without the time zone, as in 14:22:08 with French settings.
     void appendTime(const QTime &time, QString &out) const;
-    // Whether both forms are written by the steps, rather than by QLocale.
+    // Whether both formats are written by the steps, rather than by QLocale.
     bool writesBySteps() const { return m_date.fast && m_time.fast; }
 
 private:
@@ -59,7 +60,7 @@ private:
         qsizetype taken;
     };
     // A pattern read into steps, or left to QLocale where the steps would not match it.
-    struct Form
+    struct Format
     {
         std::vector<Step> steps;
         qsizetype longest = 0; // the most characters the steps write
@@ -67,17 +68,17 @@ private:
     };
 
     static Token token(QStringView pattern, qsizetype at, bool ofTime, bool twelveHours);
-    Form compile(QStringView pattern, bool ofTime);
-    void addText(Form &form, QStringView text);
+    Format compile(QStringView pattern, bool ofTime);
+    void addText(Format &format, QStringView text);
     bool datesMatchLocale() const;
     bool timesMatchLocale() const;
     void writeDate(int year, int month, int day, QString &out) const;
     void writeTime(int hour, int minute, int second, QString &out) const;
-    void writeSteps(const Form &form, const int values[], bool afternoon, QString &out) const;
+    void writeSteps(const Format &format, const int values[], bool afternoon, QString &out) const;
 
     QLocale m_locale;
     QString m_timePattern;
     QString m_texts; // the literal texts and AM/PM markers of the steps, end to end
-    Form m_date;
-    Form m_time;
+    Format m_date;
+    Format m_time;
 };

@@ -1,4 +1,4 @@
-#include "savetarget.h"
+#include "tsavetarget.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ QString LastLinkEnd(QByteArray at)
     return QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(at)));
 }
 
-void TakeIdentity(SaveTarget &target, const struct stat &status)
+void TakeIdentity(TSaveTarget &target, const struct stat &status)
 {
     target.device = status.st_dev;
     target.inode = status.st_ino;
@@ -44,14 +44,14 @@ void TakeIdentity(SaveTarget &target, const struct stat &status)
 
 } // namespace
 
-QString SaveTarget::name() const
+QString TSaveTarget::name() const
 {
     return QFileInfo(named).fileName();
 }
 
-SaveTarget InspectSaveTarget(const QString &path)
+TSaveTarget InspectSaveTarget(const QString &path)
 {
-    SaveTarget target;
+    TSaveTarget target;
     target.named = path;
     target.file = QFile::encodeName(path);
     struct stat status;
@@ -60,20 +60,20 @@ SaveTarget InspectSaveTarget(const QString &path)
     if (lstat(target.file.constData(), &status) != 0)
         return target;
     if (!S_ISLNK(status.st_mode)) {
-        target.kind = SaveTarget::Kind::Existing;
+        target.kind = TSaveTarget::Kind::Existing;
         TakeIdentity(target, status);
         return target;
     }
     const std::unique_ptr<char, decltype(&std::free)> resolved(
         realpath(target.file.constData(), nullptr), &std::free);
     if (resolved && stat(resolved.get(), &status) == 0) {
-        target.kind = SaveTarget::Kind::LinkToFile;
+        target.kind = TSaveTarget::Kind::LinkToFile;
         target.file = QByteArray(resolved.get());
         target.leadsTo = QFile::decodeName(target.file);
         TakeIdentity(target, status);
         return target;
     }
-    target.kind = SaveTarget::Kind::DanglingLink;
+    target.kind = TSaveTarget::Kind::DanglingLink;
     target.leadsTo = LastLinkEnd(target.file);
     return target;
 }

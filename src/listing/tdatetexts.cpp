@@ -1,10 +1,10 @@
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include "listingtexts.h"
 
 #include <ctime>
 
-QString TRowTexts::dateText(qint64 secondsSinceEpoch)
+QString TDateTexts::dateText(qint64 secondsSinceEpoch)
 {
     // Rows keep their texts: one copied out of the buffer gets a block of its own length, where
     // one grown by appending would keep spare room.
@@ -13,14 +13,14 @@ QString TRowTexts::dateText(qint64 secondsSinceEpoch)
     return QString(m_date.constData(), m_date.size());
 }
 
-QString TRowTexts::dateText(const QDate &date, const QTime &time)
+QString TDateTexts::dateText(const QDate &date, const QTime &time)
 {
     m_date.resize(0);
     appendDateText(date, time, m_date);
     return QString(m_date.constData(), m_date.size());
 }
 
-void TRowTexts::appendDateText(qint64 secondsSinceEpoch, QString &out) const
+void TDateTexts::appendDateText(qint64 secondsSinceEpoch, QString &out) const
 {
     const std::time_t seconds = std::time_t(secondsSinceEpoch);
     std::tm local;
@@ -33,21 +33,21 @@ void TRowTexts::appendDateText(qint64 secondsSinceEpoch, QString &out) const
         QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)), out);
 }
 
-void TRowTexts::appendDateText(const QDate &date, const QTime &time, QString &out) const
+void TDateTexts::appendDateText(const QDate &date, const QTime &time, QString &out) const
 {
-    // A date the locale's form cannot write right stays blank, time of day included. The file
-    // date form holds two-second steps.
+    // A date the locale's format cannot write right stays blank, time of day included. The
+    // file date format holds two-second steps.
     const qsizetype start = out.size();
-    m_dateForms.appendDate(date, out);
+    m_format.appendDate(date, out);
     const QTime stepped(time.hour(), time.minute(), time.second() - time.second() % 2);
     if (out.size() == start || stepped == QTime(0, 0))
         return;
     out += QLatin1Char(' ');
-    m_dateForms.appendTime(stepped, out);
+    m_format.appendTime(stepped, out);
 }
 
 QString DateText(const QDateTime &lastWrite)
 {
     const QDateTime local = lastWrite.toLocalTime();
-    return TRowTexts().dateText(local.date(), local.time());
+    return TDateTexts().dateText(local.date(), local.time());
 }

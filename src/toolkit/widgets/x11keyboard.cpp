@@ -1,4 +1,4 @@
-#include "tx11keyboard.h"
+#include "x11keyboard.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "tmodal.h"
+#include "execmodal.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -13,10 +13,6 @@ public:
 
     // The factory Qt asks for the status bar's interface.
     static QAccessibleInterface *create(const QString &className, QObject *object);
-    // The bar's whole accessible text.
-    static QString wholeText(const TEStatusBar *bar);
-    // Tells a screen reader, in one event, that the bar now reads its new status text.
-    static void announce(TEStatusBar *bar);
 
     void *interface_cast(QAccessible::InterfaceType type) override;
 

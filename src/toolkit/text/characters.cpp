@@ -1,4 +1,4 @@
-#include "tcharacters.h"
+#include "characters.h"
 
 #include <unicode/uchar.h>
 

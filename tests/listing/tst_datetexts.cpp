@@ -1,6 +1,6 @@
 // The date texts of a listing's rows in other locales, and written at the end of a row's text.
 
-#include "trowtexts.h"
+#include "tdatetexts.h"
 
 #include <QtTest>
 
@@ -15,7 +15,7 @@ const QString Before = QStringLiteral("42 Ko\t");
 
 } // namespace
 
-class TestRowTexts : public QObject
+class TestDateTexts : public QObject
 {
     Q_OBJECT
 private slots:
@@ -26,18 +26,18 @@ private slots:
     void appendDateText();
 };
 
-void TestRowTexts::initTestCase()
+void TestDateTexts::initTestCase()
 {
     qputenv("TZ", TimeZone);
     tzset();
 }
 
-void TestRowTexts::cleanup()
+void TestDateTexts::cleanup()
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
-void TestRowTexts::appendDateText_data()
+void TestDateTexts::appendDateText_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDateTime>("lastWrite");
@@ -67,14 +67,14 @@ void TestRowTexts::appendDateText_data()
         << american << QDateTime(QDate(10000, 1, 1), QTime(12, 0)) << "";
 }
 
-void TestRowTexts::appendDateText()
+void TestDateTexts::appendDateText()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDateTime, lastWrite);
     QFETCH(QString, text);
     QLocale::setDefault(locale);
     const qint64 seconds = lastWrite.toSecsSinceEpoch();
-    TRowTexts texts;
+    TDateTexts texts;
     QCOMPARE(texts.dateText(seconds), text);
     QCOMPARE(DateText(lastWrite), text);
     // Written after a row's other texts, then again after itself.
@@ -85,5 +85,5 @@ void TestRowTexts::appendDateText()
     QCOMPARE(row, Before + text + text);
 }
 
-QTEST_APPLESS_MAIN(TestRowTexts)
-#include "tst_rowtexts.moc"
+QTEST_APPLESS_MAIN(TestDateTexts)
+#include "tst_datetexts.moc"

@@ -1,6 +1,6 @@
-#include "tdisplayname.h"
+#include "displayname.h"
 
-#include "tcharacters.h"
+#include "characters.h"
 
 #include <QStringDecoder>
 

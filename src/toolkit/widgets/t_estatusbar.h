@@ -27,6 +27,9 @@ public:
 
     QString dateText() const { return m_date; }
     QString timeText() const { return m_time; }
+    // The bar's whole text as a screen reader reads it: the caption, the date, then the time,
+    // one blank between them, an empty one left out.
+    QString wholeText() const;
 
     // Where the clock reads the time; the system clock unless a test stops it.
     void setClock(std::function<QDateTime()> now);

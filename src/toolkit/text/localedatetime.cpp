@@ -1,17 +1,17 @@
-#include "tlocaleforms.h"
+#include "localedatetime.h"
 
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 QString ShortDateText(const QDate &date)
 {
     QString text;
-    TDateForms().appendDate(date, text);
+    TDateTimeFormat().appendDate(date, text);
     return text;
 }
 
 QString LongTimeText(const QTime &time)
 {
     QString text;
-    TDateForms().appendTime(time, text);
+    TDateTimeFormat().appendTime(time, text);
     return text;
 }

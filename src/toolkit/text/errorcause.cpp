@@ -1,4 +1,4 @@
-#include "terrorcause.h"
+#include "errorcause.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tfocusframe.h"
+#include "focusframe.h"
 
 #include <QEvent>
 #include <QPainter>

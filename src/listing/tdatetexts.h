@@ -1,21 +1,20 @@
 #pragma once
 
-#include "tdateforms.h"
+#include "tdatetimeformat.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
 
-
-// The date texts of a listing's rows, written afresh by the locale's forms: tables of shared
-// day and time texts took up to a megabyte a worker.
-class TRowTexts
+// The date texts of a listing's rows, written afresh by the locale's formats: tables of shared
+// day and time texts held much memory in each worker (docs/performance.md).
+class TDateTexts
 {
 public:
     // The date text of a last-write time in seconds since 1970 (UTC), shown in local time.
     QString dateText(qint64 secondsSinceEpoch);
-    // The date text of a local date and time; empty when the locale's short date form cannot
+    // The date text of a local date and time; empty when the locale's short date format cannot
     // write that date.
     QString dateText(const QDate &date, const QTime &time);
     // Appends the date text of a last-write time in seconds since 1970 (UTC) to out.
@@ -24,7 +23,7 @@ public:
 private:
     void appendDateText(const QDate &date, const QTime &time, QString &out) const;
 
-    TDateForms m_dateForms;
+    TDateTimeFormat m_format;
     QString m_date; // where a date text is written before it gets a block of its own size
 };
 

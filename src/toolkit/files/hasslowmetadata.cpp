@@ -1,4 +1,4 @@
-#include "tslowmetadata.h"
+#include "hasslowmetadata.h"
 
 #include <algorithm>
 #include <iterator>

@@ -94,8 +94,8 @@ int Measure(const QString &folder)
         ratios.push_back(building.back() / listing.back());
     }
 
-    std::printf("%d %f %f %f %lld %f\n", form.ListView1->Items()->count(), Median(listing), Median(building),
-        Median(ratios), static_cast<long long>(bytes), extraKilobytes);
+    std::printf("%d %f %f %f %lld %f\n", form.ListView1->Items()->count(), Median(listing),
+        Median(building), Median(ratios), static_cast<long long>(bytes), extraKilobytes);
     return 0;
 }
 

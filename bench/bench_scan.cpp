@@ -151,7 +151,8 @@ bool InOrder(TListView *list)
 {
     const QCollator collator {QLocale()};
     for (int i = 1; i < list->Items()->count(); ++i) {
-        if (collator.compare(list->Items()->item(i - 1).Caption, list->Items()->item(i).Caption) > 0)
+        if (collator.compare(list->Items()->item(i - 1).Caption, list->Items()->item(i).Caption)
+            > 0)
             return false;
     }
     return true;
@@ -342,8 +343,8 @@ Row Measure(const QString &path, int rounds)
 
 void PrintRow(const char *name, const Row &row)
 {
-    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f %8.1f\n", name, row.rows,
-        row.listing, row.ls, row.ratio, row.bytesPerRow, row.longestGap, row.stolen);
+    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f %8.1f\n", name, row.rows, row.listing,
+        row.ls, row.ratio, row.bytesPerRow, row.longestGap, row.stolen);
     std::fflush(stdout);
 }
 

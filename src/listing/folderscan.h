@@ -18,8 +18,7 @@ class TListViewModel;
 // what could not be read in *failures, when given.
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr);
 // The same into rows that no window shows.
-bool ScanFolder(
-    const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr);
+bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr);
 
 // The error box's text for what a listing of that folder could not read; empty when it read
 // everything.

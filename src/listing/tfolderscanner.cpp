@@ -134,7 +134,8 @@ TFolderScanner::TFolderScanner(TListViewModel &rows)
 
 TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
 {
-    TFolderScanner *scanner = rows.findChild<TFolderScanner *>(QString(), Qt::FindDirectChildrenOnly);
+    TFolderScanner *scanner
+        = rows.findChild<TFolderScanner *>(QString(), Qt::FindDirectChildrenOnly);
     return scanner ? *scanner : *new TFolderScanner(rows);
 }
 
@@ -146,8 +147,7 @@ bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailur
     // Closing the window ends the program: the listing stops at its next round of events.
     const QWidget *window = view ? view->window() : nullptr;
     const bool shown = window && window->isVisible();
-    const GivenUp givenUp
-        = [=] { return scan != m_latest || (shown && !window->isVisible()); };
+    const GivenUp givenUp = [=] { return scan != m_latest || (shown && !window->isVisible()); };
     m_rows.clear();
     const RedrawHold hold(m_rows, view);
     if (!folder.startsWith('/'))

@@ -1,11 +1,11 @@
 #include "tscanjob.h"
 
-#include "listingtexts.h"
 #include "displayname.h"
-#include "tfiletypes.h"
-#include "tfolderreader.h"
+#include "listingtexts.h"
 #include "tdatetexts.h"
 #include "tfiletypenames.h"
+#include "tfiletypes.h"
+#include "tfolderreader.h"
 
 #include <QLocale>
 
@@ -81,7 +81,6 @@ std::vector<int> SortedOrder(const TSortKeys::Taken &keys)
 }
 
 } // namespace
-
 
 // What a worker keeps for itself: its own collator, date texts and type names.
 struct TScanJob::Worker
@@ -224,7 +223,8 @@ qint64 TScanJob::makeRows(const TFolderEntries &entries, Worker &worker, TScanBa
         row.size = quint64(status.st_size);
         row.modified = qint64(status.st_mtim.tv_sec);
         batch.rows.addText(caption);
-        batch.rows.writeText([&status](QString &out) { AppendSizeText(quint64(status.st_size), out); });
+        batch.rows.writeText(
+            [&status](QString &out) { AppendSizeText(quint64(status.st_size), out); });
         batch.rows.addSharedText(worker.typeNames.nameOf(type, name, length));
         batch.rows.writeText([&worker, &status](QString &out) {
             worker.texts.appendDateText(qint64(status.st_mtim.tv_sec), out);
@@ -238,8 +238,8 @@ qint64 TScanJob::makeRows(const TFolderEntries &entries, Worker &worker, TScanBa
 
 void TScanJob::deliver(TScanBatch batch)
 {
-    TScanOrder::Run run = m_order.add(
-        batch.keys, batch.order, [this, &batch] { m_handOff.put(std::move(batch)); });
+    TScanOrder::Run run
+        = m_order.add(batch.keys, batch.order, [this, &batch] { m_handOff.put(std::move(batch)); });
     m_order.mergeUp(std::move(run), m_cancelled);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tsortkeys.h"
 #include "trunmerger.h"
+#include "tsortkeys.h"
 
 #include <array>
 #include <atomic>

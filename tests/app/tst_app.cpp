@@ -63,7 +63,8 @@ std::function<void(QMessageBox *)> ClickButton(const char *text)
 void AddRows(TListView *list, const QStringList &captions)
 {
     for (const QString &caption : captions)
-        list->Items()->addItem(TListItem {caption, {"1 Ko", "Document texte", "15/03/2011 14:22:08"}, -1});
+        list->Items()->addItem(
+            TListItem {caption, {"1 Ko", "Document texte", "15/03/2011 14:22:08"}, -1});
 }
 
 // A window that may refuse to close, as one holding unsaved work would.

@@ -217,7 +217,8 @@ void TestListFolder::listsEveryKindOfEntry()
     TImageList *images = m_form->ListView1->Items()->smallImages();
     for (int i = 0; i < m_form->ListView1->Items()->count(); ++i)
         QVERIFY(!images->icon(m_form->ListView1->Items()->item(i).ImageIndex).isNull());
-    QCOMPARE(m_form->ListView1->Items()->item(1).ImageIndex, m_form->ListView1->Items()->item(15).ImageIndex);
+    QCOMPARE(m_form->ListView1->Items()->item(1).ImageIndex,
+        m_form->ListView1->Items()->item(15).ImageIndex);
 
     char events[4096];
     const ssize_t length = read(watch, events, sizeof(events));

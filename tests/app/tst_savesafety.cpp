@@ -585,7 +585,8 @@ void TestSaveSafety::dialogFolder()
     }
     m_form->mxListViewExport1->ExportType = xtTXT;
     if (saved.endsWith(QLatin1String(".html")))
-        QCOMPARE(ReadAll(saved), ListViewHTMLPage(*m_form->ListView1->Items(), m_form->ListView1->objectName()));
+        QCOMPARE(ReadAll(saved),
+            ListViewHTMLPage(*m_form->ListView1->Items(), m_form->ListView1->objectName()));
     else if (!saved.isEmpty())
         QCOMPARE(ReadAll(saved), m_form->mxListViewExport1->BuildText()->join());
 }

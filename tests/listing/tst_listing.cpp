@@ -124,9 +124,8 @@ void TestListing::statusText_data()
     QTest::newRow("a newline in the path")
         << QString::fromUtf8("/tmp/a\nb") << 1 << QString::fromUtf8("/tmp/a?b 1 fichier(s)");
     // Otherwise the count would read before the folder, right to left.
-    QTest::newRow("a right-to-left override in the path")
-        << QString::fromUtf8("/tmp/photo\u202egpj") << 3
-        << QString::fromUtf8("/tmp/photo?gpj 3 fichier(s)");
+    QTest::newRow("a right-to-left override in the path") << QString::fromUtf8(
+        "/tmp/photo\u202egpj") << 3 << QString::fromUtf8("/tmp/photo?gpj 3 fichier(s)");
 }
 
 void TestListing::statusText()
@@ -149,8 +148,8 @@ void TestListing::listedWithoutAWindow()
         qint64 bytes;
         qint64 modified;
     };
-    const File files[] = {{"b.txt", 1536, 1300195328}, {"A.jpg", 0, 0},
-        {"c", 5000000000, qint64(1) << 33}};
+    const File files[]
+        = {{"b.txt", 1536, 1300195328}, {"A.jpg", 0, 0}, {"c", 5000000000, qint64(1) << 33}};
     for (const File &file : files) {
         const QByteArray path = QFile::encodeName(folder.filePath(QString::fromLatin1(file.name)));
         const int fd = open(path.constData(), O_WRONLY | O_CREAT, 0644);

@@ -20,7 +20,8 @@ void TListRows::append(const TListItem &item)
     TListRowBlock block;
     TListRow &row = block.addRow();
     // An index beyond a record's reach names no icon: an image list holds one per picture.
-    row.image = item.ImageIndex <= std::numeric_limits<qint16>::max() ? qint16(item.ImageIndex) : -1;
+    row.image
+        = item.ImageIndex <= std::numeric_limits<qint16>::max() ? qint16(item.ImageIndex) : -1;
     row.size = item.Size;
     row.modified = item.Modified;
     row.folder = item.Folder;
@@ -59,8 +60,8 @@ void TListRows::adopt(TListRowBlock &block)
                 if (number == TListRow::Spilled)
                     m_spilled.insert(SpillKey(row, cell), block.m_shared[local]);
             } else if (number == TListRow::Spilled) {
-                m_spilled.insert(
-                    SpillKey(row, cell), block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
+                m_spilled.insert(SpillKey(row, cell),
+                    block.m_spilled.take(TListRowBlock::SpillKey(int(i), cell)));
             }
         }
     }

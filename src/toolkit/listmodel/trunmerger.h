@@ -62,8 +62,8 @@ public:
     // Merges the sorted rows [first, middle) and [middle, last) of rows in place, through
     // scratch, a copy of the first run: a merge writes no faster than it reads the second run,
     // so nothing unread is overwritten.
-    void mergeAdjacent(Run &rows, std::size_t first, std::size_t middle, std::size_t last,
-        Run &scratch) const
+    void mergeAdjacent(
+        Run &rows, std::size_t first, std::size_t middle, std::size_t last, Run &scratch) const
     {
         scratch.assign(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(middle));
         mergeInto(scratch.data(), scratch.data() + scratch.size(), rows.data() + middle,
@@ -87,8 +87,8 @@ public:
     }
 
 private:
-    // Where out ends exactly at the second run's start, the rows of it that come last are in
-    // place already.
+    // Merged in place (out is where the first run stood, right before the second), the rows of
+    // the second run left once the first is spent stand where they go already.
     void mergeInto(
         const int *left, const int *leftEnd, const int *right, const int *rightEnd, int *out) const
     {

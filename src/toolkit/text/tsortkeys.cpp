@@ -17,8 +17,8 @@ constexpr std::size_t BlockSize = 64 * 1024;
 // bench_scan (docs/performance.md).
 bool IsPlainName(QByteArrayView bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(),
-        [](char c) { return c >= 0x20 && c < 0x7f && c != '?'; });
+    return std::all_of(
+        bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '?'; });
 }
 
 } // namespace
@@ -41,8 +41,8 @@ TSortKeys::TSortKeys(const QLocale &locale)
     ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     // Where punctuation and blanks are ignorable ("a-b" collates as "ab"), every key keeps its
     // name's bytes.
-    m_plainNamesAlone = ucol_getAttribute(m_collator, UCOL_ALTERNATE_HANDLING, &status)
-        == UCOL_NON_IGNORABLE;
+    m_plainNamesAlone
+        = ucol_getAttribute(m_collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE;
 }
 
 TSortKeys::~TSortKeys()

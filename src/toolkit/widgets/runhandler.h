@@ -8,8 +8,7 @@
 
 // Runs one event handler; whatever it throws is shown in the error box and the event loop
 // goes on, as it does after any failed command.
-template<typename Fn>
-void RunHandler(Fn &&handler)
+template<typename Fn> void RunHandler(Fn &&handler)
 {
     try {
         handler();
@@ -20,10 +19,9 @@ void RunHandler(Fn &&handler)
 
 // Connects a signal to a parameterless handler of the receiver through RunHandler.
 template<typename Sender, typename Signal, typename Receiver, typename Handler>
-QMetaObject::Connection ConnectHandler(Sender *sender, Signal signal, Receiver *receiver,
-                                       Handler handler)
+QMetaObject::Connection ConnectHandler(
+    Sender *sender, Signal signal, Receiver *receiver, Handler handler)
 {
-    return QObject::connect(sender, signal, receiver, [receiver, handler]() {
-        RunHandler([&] { std::invoke(handler, receiver); });
-    });
+    return QObject::connect(sender, signal, receiver,
+        [receiver, handler]() { RunHandler([&] { std::invoke(handler, receiver); }); });
 }

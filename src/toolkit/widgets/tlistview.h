@@ -4,7 +4,6 @@
 
 #include <QTableView>
 
-
 // A report-style file list: fixed columns, rows kept in Caption order, whole-row selection,
 // no editing and no sorting by header click. Its rows are its model, Items, which every
 // reader takes them from.

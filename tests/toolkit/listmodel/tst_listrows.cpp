@@ -107,12 +107,12 @@ void TestListRows::sharedTextsShownByEveryRow()
 // never cut short.
 void TestListRows::moreTextsThanColumnsRefused()
 {
-    QVERIFY_THROWS_EXCEPTION(
-        std::length_error, TSubItems({QStringLiteral("a"), QStringLiteral("b"),
-                                QStringLiteral("c"), QStringLiteral("d")}));
+    QVERIFY_THROWS_EXCEPTION(std::length_error,
+        TSubItems(
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     TListRows rows;
-    rows.append(TListItem {QStringLiteral("t"), {QStringLiteral("t"), QStringLiteral("t"),
-                                                    QStringLiteral("t")}});
+    rows.append(TListItem {
+        QStringLiteral("t"), {QStringLiteral("t"), QStringLiteral("t"), QStringLiteral("t")}});
     QCOMPARE(Texts(rows, 0), QStringList(TListRow::Cells, QStringLiteral("t")));
 }
 

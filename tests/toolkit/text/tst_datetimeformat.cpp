@@ -34,8 +34,7 @@ const Sample Samples[] = {
     {"zh_TW", "Bh:mm:ss"}, // 'h' without a marker counts 0 to 23; 'B' is no field for Qt
     {"ca_ES", "H:mm:ss"}, // the zone in brackets
     {"sq_AL", "h:mm:ss AP"}, // the zone after a comma
-    {"be_BY", "HH:mm:ss"},
-    {"C", "HH:mm:ss", false}, // the month's name in the date
+    {"be_BY", "HH:mm:ss"}, {"C", "HH:mm:ss", false}, // the month's name in the date
 };
 
 QLocale SampleLocale(const Sample &sample)

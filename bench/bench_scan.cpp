@@ -9,9 +9,9 @@
 // the machine was slower, unevenly). Each round lists the folder twice in a row, so that the
 // second listing clears the first's rows. The folders: all ".txt", twenty mixed extensions,
 // and no extension at all with text, shell-script and binary contents; each file written at
-// its own time. Then the slow mount: a folder of 20,000 files served through the
-// benchmark's own FUSE file system (bench_slowfs: 200 µs per lookup and per attribute
-// request, nothing cached), listed against `ls -l` on the same mount; skipped, with its
+// its own time. Then the slow mount: a folder of 20,000 files served through the tests'
+// FUSE file system (slowfs, beside bench_scan: 200 µs per lookup and per attribute request,
+// nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
 //
 //   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000, which also
@@ -356,13 +356,13 @@ bool IsMountPoint(const QString &path)
         && inside.st_dev != above.st_dev;
 }
 
-// The slow mount's row: a folder served through bench_slowfs, listed against `ls -l` on the
+// The slow mount's row: a folder served through slowfs, listed against `ls -l` on the
 // mount. Says why and skips it where FUSE can't be mounted.
 void SlowMount(QTemporaryDir &work, int rounds)
 {
-    const QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_slowfs");
+    const QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/slowfs");
     if (!QFileInfo(server).isExecutable()) {
-        std::printf("montage lent : bench_slowfs n'est pas construit (libfuse3 absente), ligne "
+        std::printf("montage lent : slowfs n'est pas construit (libfuse3 absente), ligne "
                     "sautée\n");
         return;
     }

@@ -31,7 +31,7 @@ SlowMount::SlowMount(const QString &program, const QString &source, const QStrin
     : m_mountPoint(mountPoint)
 {
     if (program.isEmpty()) {
-        m_failure = QStringLiteral("bench_slowfs is not built (no libfuse3)");
+        m_failure = QStringLiteral("slowfs is not built (no libfuse3)");
         return;
     }
     m_server.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QString>
 
-// A folder served through the benchmarks' FUSE file system, as a share over a network: each
+// A folder served through slowfs, the tests' FUSE file system, as a share over a network: each
 // lookup and status request waits 200 µs and the kernel caches nothing. Unmounted, and its
 // server ended, when destroyed.
 class SlowMount

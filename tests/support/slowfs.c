@@ -1,10 +1,11 @@
-// A slow mount for bench_scan: passes a real folder through FUSE and waits a fixed 200 µs in
-// every lookup and attribute request, as a share across a local network does. The kernel is
+// A slow mount for the tests of a folder on a share and for bench_scan: passes a real folder
+// through FUSE and waits a fixed 200 µs in every lookup and attribute request, as a share across
+// a local network does. The kernel is
 // told to cache nothing (entry, attribute and negative timeouts 0, no readdirplus), so every
 // metadata call is a round trip; extended attribute calls answer at once. At least 32 server
 // threads answer in parallel, as a file server does.
 //
-//   bench_slowfs SOURCE MOUNTPOINT      (runs in the foreground until unmounted)
+//   slowfs SOURCE MOUNTPOINT      (runs in the foreground until unmounted)
 
 #define FUSE_USE_VERSION 314
 #define _GNU_SOURCE
@@ -130,7 +131,7 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 1;
     }
-    char *arguments[] = {argv[0], "-f", "-o",
-        "max_threads=64,max_idle_threads=64,fsname=bench_slowfs,ro", argv[2], NULL};
+    char *arguments[] = {
+        argv[0], "-f", "-o", "max_threads=64,max_idle_threads=64,fsname=slowfs,ro", argv[2], NULL};
     return fuse_main(5, arguments, &Operations, NULL);
 }

@@ -4,6 +4,7 @@
 #include "expectedoutputs.h"
 #include "exportfilenames.h"
 #include "exporttesting.h"
+#include "folderscan.h"
 #include "savewholefile.h"
 #include "textwidth.h"
 #include "tmxlistviewexport.h"
@@ -51,6 +52,7 @@ private slots:
     void options();
     void alignmentAskedOfTheSource();
     void destroyedListEndsTheRuns();
+    void rowsListedWithoutAWindow();
     void targetPath_data();
     void targetPath();
     void proposedFileName_data();
@@ -227,6 +229,22 @@ void TestExport::alignmentAskedOfTheSource()
     engine.Options = xoShowHeader;
     QCOMPARE(engine.BuildText().value_or(TmxText()).join(),
         Lines({TwoFilesCaptions, NotesLine, PhotoLine}));
+}
+
+// A folder listed into rows that no window shows gives the same text as the window's: a
+// command without a window runs the engine over the model alone.
+void TestExport::rowsListedWithoutAWindow()
+{
+    const QString folder = makeFolder(QStringLiteral("sans fenêtre"));
+    MakeFiles(folder, 3);
+    QVERIFY(ScanFolder(QFile::encodeName(folder), &m_files->list));
+    const std::optional<TmxText> text = m_files->engine.BuildText();
+    QVERIFY(text);
+    const QList<QByteArray> lines = text->join().split('\n');
+    // The captions, a dash line, three rows, a dash line, and nothing after the last line end.
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines.at(2).startsWith("f000000.txt "));
+    QVERIFY(lines.at(4).startsWith("f000002.txt "));
 }
 
 void TestExport::destroyedListEndsTheRuns()

@@ -1,5 +1,5 @@
 // The texts of a listing's rows and of the status bar, and a listing into rows that no window
-// shows, read by the text export as a command without a window reads them.
+// shows.
 
 #include "folderscan.h"
 #include "listingcolumns.h"
@@ -7,7 +7,6 @@
 #include "tdatetexts.h"
 #include "tfiletypes.h"
 #include "tlistviewmodel.h"
-#include "tmxlistviewexport.h"
 
 #include <QtTest>
 
@@ -136,8 +135,7 @@ void TestListing::statusText()
     QCOMPARE(StatusText(folder, count), text);
 }
 
-// The rows keep the exact size and time beside their texts, and the export reads them from the
-// model alone.
+// The rows keep the exact size and time beside their texts.
 void TestListing::listedWithoutAWindow()
 {
     QTemporaryDir folder;
@@ -179,15 +177,6 @@ void TestListing::listedWithoutAWindow()
         QCOMPARE(item.SubItems.value(1), types.typeName(file.name, int(qstrlen(file.name))));
         QCOMPARE(item.SubItems.value(2), TDateTexts().dateText(file.modified));
     }
-    TmxListViewExport engine;
-    engine.ListView = &rows;
-    engine.Options = xoShowHeader;
-    const std::optional<TmxText> text = engine.BuildText();
-    QVERIFY(text);
-    const QList<QByteArray> lines = text->join().split('\n');
-    QCOMPARE(lines.size(), 5); // the captions, three rows, and nothing after the last line end
-    QVERIFY(lines.at(1).startsWith("A.jpg "));
-    QVERIFY(lines.at(3).startsWith("c "));
 }
 
 QTEST_MAIN(TestListing)

@@ -2,12 +2,10 @@
 // still sees all of them in order, and a list cleared meanwhile starts afresh.
 
 #include "tlistrowblock.h"
-#include "tlistview.h"
 #include "tlistviewmodel.h"
 #include "tsortkeys.h"
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -17,7 +15,7 @@ namespace {
 const QStringList Names {"delta", "alpha", "echo", "charlie", "bravo", "foxtrot", "golf"};
 
 // The names as a worker hands them over: a block of rows, their keys and their order.
-void AddAsAWorkerDoes(TListView &list)
+void AddAsAWorkerDoes(TListViewModel &list)
 {
     TSortKeys keys {QLocale()};
     TListRowBlock block;
@@ -34,8 +32,8 @@ void AddAsAWorkerDoes(TListView &list)
     std::sort(order.begin(), order.end(), [&taken](int a, int b) {
         return TSortKeys::compare(taken.keys[std::size_t(a)], taken.keys[std::size_t(b)]) < 0;
     });
-    list.Items()->addSortedRows(block, taken, order);
-    QVERIFY(list.Items()->adoptOrder(order));
+    list.addSortedRows(block, taken, order);
+    QVERIFY(list.adoptOrder(order));
 }
 
 QStringList Sorted()
@@ -45,11 +43,11 @@ QStringList Sorted()
     return sorted;
 }
 
-QStringList ShownCaptions(TListView &list)
+QStringList ShownCaptions(TListViewModel &list)
 {
     QStringList captions;
-    for (int row = 0; row < list.model()->rowCount(); ++row)
-        captions.append(list.model()->index(row, 0).data().toString());
+    for (int row = 0; row < list.rowCount(); ++row)
+        captions.append(list.index(row, 0).data().toString());
     return captions;
 }
 
@@ -67,16 +65,16 @@ private slots:
     void rowAddedMeanwhile();
 
 private:
-    std::unique_ptr<TListView> m_list;
+    std::unique_ptr<TListViewModel> m_list;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 void TestListPublication::init()
 {
-    m_list = std::make_unique<TListView>();
+    m_list = std::make_unique<TListViewModel>();
     m_list->addColumn({QStringLiteral("Nom"), 100, Qt::AlignLeft});
-    m_tester = std::make_unique<QAbstractItemModelTester>(m_list->model());
-    m_list->beginUpdate();
+    m_tester = std::make_unique<QAbstractItemModelTester>(m_list.get());
+    m_list->holdPublication();
     AddAsAWorkerDoes(*m_list);
 }
 
@@ -88,44 +86,44 @@ void TestListPublication::cleanup()
 
 void TestListPublication::rowsArriveInParts()
 {
-    QCOMPARE(m_list->model()->rowCount(), 0);
-    QVERIFY(!m_list->Items()->publishSome(3));
+    QCOMPARE(m_list->rowCount(), 0);
+    QVERIFY(!m_list->publishSome(3));
     QCOMPARE(ShownCaptions(*m_list), Sorted().mid(0, 3));
-    QVERIFY(!m_list->Items()->publishSome(3));
-    QVERIFY(m_list->Items()->publishSome(3));
+    QVERIFY(!m_list->publishSome(3));
+    QVERIFY(m_list->publishSome(3));
     QCOMPARE(ShownCaptions(*m_list), Sorted());
-    m_list->endUpdate();
+    m_list->releasePublication();
     QCOMPARE(ShownCaptions(*m_list), Sorted());
 }
 
 void TestListPublication::readerGetsEveryRow()
 {
-    QVERIFY(!m_list->Items()->publishSome(2));
-    QCOMPARE(m_list->Items()->count(), Names.size());
-    QCOMPARE(m_list->Items()->item(Names.size() - 1).Caption, Sorted().last());
+    QVERIFY(!m_list->publishSome(2));
+    QCOMPARE(m_list->count(), Names.size());
+    QCOMPARE(m_list->item(Names.size() - 1).Caption, Sorted().last());
     QCOMPARE(ShownCaptions(*m_list), Sorted());
-    QVERIFY(m_list->Items()->publishSome(2));
-    m_list->endUpdate();
+    QVERIFY(m_list->publishSome(2));
+    m_list->releasePublication();
 }
 
 void TestListPublication::clearedMeanwhile()
 {
-    QVERIFY(!m_list->Items()->publishSome(2));
+    QVERIFY(!m_list->publishSome(2));
     m_list->clear();
-    QCOMPARE(m_list->model()->rowCount(), 0);
-    QVERIFY(m_list->Items()->publishSome(2));
+    QCOMPARE(m_list->rowCount(), 0);
+    QVERIFY(m_list->publishSome(2));
     AddAsAWorkerDoes(*m_list);
-    m_list->endUpdate();
+    m_list->releasePublication();
     QCOMPARE(ShownCaptions(*m_list), Sorted());
 }
 
 void TestListPublication::rowAddedMeanwhile()
 {
-    QVERIFY(!m_list->Items()->publishSome(4));
-    m_list->Items()->addItem(TListItem {QStringLiteral("aaa"), {}, -1});
-    m_list->endUpdate();
+    QVERIFY(!m_list->publishSome(4));
+    m_list->addItem(TListItem {QStringLiteral("aaa"), {}, -1});
+    m_list->releasePublication();
     QCOMPARE(ShownCaptions(*m_list), QStringList {"aaa"} + Sorted());
 }
 
-QTEST_MAIN(TestListPublication)
+QTEST_GUILESS_MAIN(TestListPublication)
 #include "tst_listpublication.moc"

@@ -1,11 +1,9 @@
 #include "folderscan.h"
 #include "listtesting.h"
-#include "modalanswers.h"
 #include "pdffile.h"
+#include "reporttesting.h"
 #include "t_estatusbar.h"
-#include "timagebutton.h"
 #include "tlistviewmodel.h"
-#include "tprincipalform.h"
 #include "tqrlabel.h"
 #include "tquickreportredure.h"
 
@@ -20,75 +18,6 @@
 #include <memory>
 
 namespace {
-
-const QString Status = QStringLiteral("/tmp/Docs 3 fichier(s)");
-const QStringList HeaderWords = {"Fichier", "Taille", "Type", "Date", "de", "modification"};
-
-TListItem Row(int i)
-{
-    return {QStringLiteral("ligne-%1.txt").arg(i, 3, 10, QLatin1Char('0')),
-        {QStringLiteral("%1 Ko").arg(i), QStringLiteral("Document texte"),
-            QStringLiteral("15/03/2011 14:22:08")},
-        0};
-}
-
-// The words a row prints, as pdftotext reads them.
-QStringList RowWords(const TListItem &row)
-{
-    QStringList words = row.Caption.split(QLatin1Char(' '));
-    for (const QString &text : row.SubItems)
-        words += text.split(QLatin1Char(' '));
-    return words;
-}
-
-void Fill(TListViewModel &list, int first, int count)
-{
-    for (int i = first; i < first + count; ++i)
-        list.addItem(Row(i));
-}
-
-std::unique_ptr<QPrinter> PdfPrinter(const QString &path)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    return printer;
-}
-
-void PrintTo(TQuickRep &report, const QString &path)
-{
-    QFile::remove(path);
-    const auto printer = PdfPrinter(path);
-    report.Print(*printer);
-}
-
-// The file list, the status bar and the report as start-up makes them.
-struct Fixture
-{
-    TListViewModel list;
-    TEStatusBar status;
-    TQuickReportRedure report {&list, &status};
-
-    explicit Fixture(int rows)
-    {
-        status.setCaption(Status);
-        Fill(list, 1, rows);
-    }
-};
-
-// The first printed name of each row found on a page.
-QStringList Names(const QStringList &words)
-{
-    return words.filter(QRegularExpression(QStringLiteral("^[a-z]+-\\d+\\.txt$")));
-}
-
-QAbstractButton *ButtonOf(QMessageBox *box, const QString &text)
-{
-    const QList<QAbstractButton *> buttons = box->buttons();
-    const auto found = std::find_if(buttons.begin(), buttons.end(),
-        [&](QAbstractButton *button) { return button->text() == text; });
-    return found != buttons.end() ? *found : nullptr;
-}
 
 // A folder of empty files named prefix-001.txt, prefix-002.txt ...
 std::unique_ptr<QTemporaryDir> Folder(const QString &prefix, int files)
@@ -135,13 +64,8 @@ private slots:
     void emptyList();
     void printingTwiceGivesTheSamePages();
     void listClearedDuringThePrint();
-    void printConfirmedDuringAPrint();
     void printStartedDuringAScan();
     void scanStartedDuringAPrint();
-    void windowClosedDuringThePrint();
-    void imprimer_data();
-    void imprimer();
-    void nothingBeforeTheFirstListing();
     void firstPageLayout();
 
 private:
@@ -171,7 +95,7 @@ void TestReport::pages()
 {
     QFETCH(int, rows);
     QFETCH(QVector<int>, rowsPerPage);
-    Fixture fixture(rows);
+    ReportFixture fixture(rows);
     const QString path = pdfPath("pages.pdf");
     PrintTo(fixture.report, path);
 
@@ -195,7 +119,7 @@ void TestReport::pages()
 
 void TestReport::jobSettings()
 {
-    Fixture fixture(1);
+    ReportFixture fixture(1);
     const auto printer = PdfPrinter(pdfPath("settings.pdf"));
     fixture.report.Print(*printer);
     QCOMPARE(printer->docName(), QStringLiteral(" Aperçu avant impression"));
@@ -210,7 +134,7 @@ void TestReport::jobSettings()
 
 void TestReport::titleIsTheStatusTextOfTheMoment()
 {
-    Fixture fixture(2);
+    ReportFixture fixture(2);
     const QString path = pdfPath("title.pdf");
     fixture.status.setCaption(QStringLiteral("/srv/partage 7 fichier(s)"));
     PrintTo(fixture.report, path);
@@ -219,7 +143,7 @@ void TestReport::titleIsTheStatusTextOfTheMoment()
 
 void TestReport::titleWiderThanThePage()
 {
-    Fixture fixture(1);
+    ReportFixture fixture(1);
     const QString side = QStringLiteral("/dossier/sous-dossier").repeated(8);
     fixture.status.setCaption(side + QStringLiteral(" MILIEU ") + side);
     const QString path = pdfPath("wide.pdf");
@@ -264,7 +188,7 @@ void TestReport::longNames()
     QFETCH(QString, name);
     QFETCH(QString, printed);
     // Two pages of rows, a long name among them: it must not push the rows below it down.
-    Fixture fixture(45);
+    ReportFixture fixture(45);
     fixture.list.addItem({name, {"1 Ko", "Image", "01/01/2020"}, 0});
     const QString path = pdfPath("long.pdf");
     const auto printer = PdfPrinter(path);
@@ -309,7 +233,7 @@ void TestReport::longNames()
 void TestReport::emptyList()
 {
     // A folder was listed, then the list was cleared: the status text still names it.
-    Fixture fixture(5);
+    ReportFixture fixture(5);
     fixture.list.clear();
     const QString path = pdfPath("empty.pdf");
     PrintTo(fixture.report, path);
@@ -318,7 +242,7 @@ void TestReport::emptyList()
 
 void TestReport::printingTwiceGivesTheSamePages()
 {
-    Fixture fixture(50);
+    ReportFixture fixture(50);
     const QString first = pdfPath("first.pdf");
     const QString second = pdfPath("second.pdf");
     PrintTo(fixture.report, first);
@@ -333,7 +257,7 @@ void TestReport::printingTwiceGivesTheSamePages()
 
 void TestReport::listClearedDuringThePrint()
 {
-    Fixture fixture(100);
+    ReportFixture fixture(100);
     // Runs between the first and the second row, as "Effacer" clicked then would.
     QTimer::singleShot(0, [&] { fixture.list.clear(); });
     const QString path = pdfPath("cleared.pdf");
@@ -348,7 +272,7 @@ void TestReport::printStartedDuringAScan()
     // Long enough a listing that it lets waiting events run several times on its way.
     const int files = 20000;
     const auto folder = Folder(QStringLiteral("ligne"), files);
-    Fixture fixture(0);
+    ReportFixture fixture(0);
     const QString path = pdfPath("during-scan.pdf");
     QStringList listed;
     QTimer poll;
@@ -373,7 +297,7 @@ void TestReport::scanStartedDuringAPrint()
 {
     const auto first = Folder(QStringLiteral("ligne"), 60);
     const auto second = Folder(QStringLiteral("autre"), 50);
-    Fixture fixture(0);
+    ReportFixture fixture(0);
     QVERIFY(ScanFolder(QFile::encodeName(first->path()), &fixture.list));
     // A new listing between the first two rows: the report goes on with its rows from the
     // second one.
@@ -390,123 +314,9 @@ void TestReport::scanStartedDuringAPrint()
     QCOMPARE(Names(pdf.words()), expected);
 }
 
-void TestReport::printConfirmedDuringAPrint()
-{
-    TPrincipalForm form;
-    TQuickReportRedure &report = *form.QuickReportRedure;
-    form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
-    form.EStatusBar1->setCaption(Status);
-    Fill(*form.ListView1->Items(), 1, 46);
-
-    QString question;
-    std::unique_ptr<ModalAnswers> answering;
-    QTimer::singleShot(0, [&] {
-        answering
-            = std::make_unique<ModalAnswers>(QList<ModalAnswers::Answer> {[&](QWidget *dialog) {
-                  auto *box = qobject_cast<QMessageBox *>(dialog);
-                  question = box->text();
-                  ButtonOf(box, QStringLiteral("&Oui"))->click();
-              }});
-        // No printer is installed, yet no error: the running report is left alone.
-        form.Image3Click();
-    });
-    const QString path = pdfPath("during.pdf");
-    PrintTo(report, path);
-
-    QVERIFY(!question.isEmpty());
-    const PdfFile pdf(path);
-    QCOMPARE(pdf.pages(), 2);
-    QStringList expected;
-    for (int i = 1; i <= 46; ++i)
-        expected << Row(i).Caption;
-    QCOMPARE(Names(pdf.words(1)) + Names(pdf.words(2)), expected);
-}
-
-void TestReport::windowClosedDuringThePrint()
-{
-    TPrincipalForm form;
-    TQuickReportRedure &report = *form.QuickReportRedure;
-    form.EStatusBar1->setCaption(Status);
-    Fill(*form.ListView1->Items(), 1, 60);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    // The print runs from the event loop, as a command does; the window is closed between
-    // two of its rows.
-    int pages = 0;
-    const QString path = pdfPath("closed.pdf");
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] { form.close(); });
-        PrintTo(report, path);
-        pages = PdfFile(path).pages();
-    });
-    // The program ends once the print is done.
-    QCOMPARE(QApplication::exec(), 0);
-    QVERIFY(!form.isVisible());
-    QCOMPARE(pages, 2);
-}
-
-void TestReport::imprimer_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("error");
-    // With no printer installed, a print that starts tells the user so.
-    QTest::newRow("Oui prints") << "&Oui"
-                                << "Aucune imprimante n'est installée.";
-    QTest::newRow("Non prints nothing") << "&Non"
-                                        << "";
-    QTest::newRow("Escape prints nothing") << "Escape"
-                                           << "";
-    QTest::newRow("closing the box prints nothing") << "close"
-                                                    << "";
-}
-
-void TestReport::imprimer()
-{
-    QFETCH(QString, answer);
-    QFETCH(QString, error);
-    TPrincipalForm form;
-    form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
-    Fill(*form.ListView1->Items(), 1, 3);
-
-    QString question, caption, shown;
-    // The error box, if any, comes after the question.
-    ModalAnswers answers({[&](QWidget *dialog) {
-                              auto *box = qobject_cast<QMessageBox *>(dialog);
-                              question = box->text();
-                              caption = box->windowTitle();
-                              if (answer == QLatin1String("Escape"))
-                                  QTest::keyClick(box, Qt::Key_Escape);
-                              else if (answer == QLatin1String("close"))
-                                  box->close();
-                              else
-                                  ButtonOf(box, answer)->click();
-                          },
-        [&](QWidget *errorDialog) {
-            auto *errorBox = qobject_cast<QMessageBox *>(errorDialog);
-            shown = errorBox->windowTitle() + QLatin1Char('|') + errorBox->text();
-            errorBox->accept();
-        }});
-    QTest::mouseClick(form.Image3, Qt::LeftButton);
-
-    QCOMPARE(caption, QStringLiteral("Confirmation"));
-    QCOMPARE(question, QStringLiteral("Voulez-vous imprimer la liste de fichiers ?              "));
-    QCOMPARE(question.size(), 57);
-    QCOMPARE(shown, error.isEmpty() ? QString() : QStringLiteral("LISTORAMA 1.5|") + error);
-}
-
-void TestReport::nothingBeforeTheFirstListing()
-{
-    TPrincipalForm form;
-    ModalAnswers answering({[](QWidget *dialog) { dialog->close(); }});
-    form.Image3Click();
-    QCoreApplication::processEvents();
-    QVERIFY(!answering.answered());
-}
-
 void TestReport::firstPageLayout()
 {
-    Fixture fixture(0);
+    ReportFixture fixture(0);
     fixture.status.setCaption(QStringLiteral("TITRE 1 fichier(s)"));
     fixture.list.addItem({"TEST.TXT", {"1 Ko", "TEXTE", "15/03/2011 14:22:08"}, 0});
     const QString path = pdfPath("layout.pdf");

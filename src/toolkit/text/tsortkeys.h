@@ -69,8 +69,9 @@ private:
     bool m_plainNamesAlone = true; // a plain name's key alone orders it
     // The keys by number, in slabs that never move: a list of a million keys grows without
     // copying them, and without the spare room a growing vector keeps (bench_scan's bytes a
-    // row).
-    static constexpr std::size_t SlabShift = 12;
+    // row). Small slabs, since every worker of a listing keeps one for a batch's keys: twenty
+    // of them on a slow mount.
+    static constexpr std::size_t SlabShift = 9;
     static constexpr std::size_t SlabMask = (std::size_t(1) << SlabShift) - 1;
     void push(const char *key);
     std::vector<std::unique_ptr<const char *[]>> m_keys;

@@ -202,6 +202,8 @@ qint64 TScanJob::makeRows(const TFolderEntries &entries, Worker &worker, TScanBa
 {
     const int folder = m_folder.descriptor();
     qint64 fastest = std::numeric_limits<qint64>::max();
+    batch.rows.reserve(entries.count());
+    batch.types.reserve(std::size_t(entries.count()));
     for (int i = 0; i < entries.count() && !m_cancelled; ++i) {
         const char *name = entries.name(i);
         struct stat status;

@@ -36,6 +36,13 @@ void TListRowBlock::endRow()
     m_row.resize(0); // keeps its room for the next row
 }
 
+void TListRowBlock::reserve(int rows)
+{
+    m_rows.reserve(std::size_t(rows));
+    m_starts.reserve(std::size_t(rows));
+    m_texts.reserve(qsizetype(rows) * 64);
+}
+
 void TListRowBlock::finish()
 {
     endRow();

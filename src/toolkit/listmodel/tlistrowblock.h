@@ -37,6 +37,10 @@ public:
     // is given for the same text.
     void addSharedText(const QString &text);
 
+    // Makes room for that many rows at once, and for their texts as most rows' take (the
+    // texts get their exact room at the end): grown row by row, a worker's blocks left their
+    // smaller rooms behind in its allocator at every batch (bench_scan's bytes a row).
+    void reserve(int rows);
     // Places the last row's texts and gives the texts their exact room, on the thread that made
     // them, which is the one whose allocator they come from.
     void finish();

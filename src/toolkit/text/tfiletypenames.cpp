@@ -5,7 +5,7 @@ TFileTypeNames::TFileTypeNames(const TFileTypes &types)
 {
 }
 
-QString TFileTypeNames::nameOf(int type, const char *name, int length)
+const QString &TFileTypeNames::nameOf(int type, const char *name, int length)
 {
     if (type >= 0) {
         if (std::size_t(type) >= m_named.size())

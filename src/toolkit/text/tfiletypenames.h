@@ -17,8 +17,10 @@ class TFileTypeNames
 public:
     explicit TFileTypeNames(const TFileTypes &types);
 
-    // The type name of a name that TFileTypes::matchingType matched to that type (-1: none).
-    QString nameOf(int type, const char *name, int length);
+    // The type name of a name that TFileTypes::matchingType matched to that type (-1: none);
+    // good until the next call. A reference, not a copy: a copy per row is two atomic counts
+    // on a text the list shares with the interface thread.
+    const QString &nameOf(int type, const char *name, int length);
 
 private:
     const TFileTypes &m_types;

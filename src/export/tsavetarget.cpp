@@ -1,5 +1,7 @@
 #include "tsavetarget.h"
 
+#include "displayname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +48,7 @@ void TakeIdentity(TSaveTarget &target, const struct stat &status)
 
 QString TSaveTarget::name() const
 {
-    return QFileInfo(named).fileName();
+    return DisplayName(QFileInfo(named).fileName());
 }
 
 TSaveTarget InspectSaveTarget(const QString &path)
@@ -69,11 +71,11 @@ TSaveTarget InspectSaveTarget(const QString &path)
     if (resolved && stat(resolved.get(), &status) == 0) {
         target.kind = TSaveTarget::Kind::LinkToFile;
         target.file = QByteArray(resolved.get());
-        target.leadsTo = QFile::decodeName(target.file);
+        target.leadsTo = DisplayName(QFile::decodeName(target.file));
         TakeIdentity(target, status);
         return target;
     }
     target.kind = TSaveTarget::Kind::DanglingLink;
-    target.leadsTo = LastLinkEnd(target.file);
+    target.leadsTo = DisplayName(LastLinkEnd(target.file));
     return target;
 }

@@ -16,12 +16,14 @@ struct TSaveTarget
     QString named; // the path as the user named it
     QByteArray file; // the file to write, as the file system spells it
     QString leadsTo; // where a link leads, absolute, as the questions show it
-    dev_t device = 0; // the identity and permissions of the file found, when there is one
+    dev_t device = 0; // the identity, type and permissions of the file found, when there is one
     ino_t inode = 0;
     mode_t mode = 0;
 
-    // The named file's last component, as the questions show it.
+    // The named file's last component, as the questions show it (by the display rule of names).
     QString name() const;
+    // Whether a file stands under the name, or where its link leads.
+    bool exists() const { return kind == Kind::Existing || kind == Kind::LinkToFile; }
 };
 
 // Looks at what stands under the path now.

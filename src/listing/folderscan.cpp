@@ -1,5 +1,6 @@
 #include "folderscan.h"
 
+#include "displayname.h"
 #include "errorcause.h"
 #include "tfolderscanner.h"
 #include "tlistview.h"
@@ -15,8 +16,9 @@ bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *f
     return TFolderScanner::Of(*rows).scan(folder, nullptr, failures);
 }
 
-QString ScanFailureText(const QString &folder, const TScanFailures &failures)
+QString ScanFailureText(const QString &path, const TScanFailures &failures)
 {
+    const QString folder = DisplayName(path);
     if (failures.unreadable > 0)
         return QStringLiteral("%1 fichier(s) du dossier « %2 » n'ont pas pu être lus : %3")
             .arg(QString::number(failures.unreadable), folder, ErrorCause(failures.error));

@@ -20,6 +20,6 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
 // The same into rows that no window shows.
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr);
 
-// The error box's text for what a listing of that folder could not read; empty when it read
-// everything.
+// The error box's text for what a listing of that folder could not read, the folder shown by
+// the display rule of names; empty when it read everything.
 QString ScanFailureText(const QString &folder, const TScanFailures &failures);

@@ -221,7 +221,8 @@ void TestSaveSafety::failedSaveKeepsTheOldFile_data()
     QTest::newRow("ext4, folder refuses a new file, old file longer than the list")
         << "ext4" << qint64(-1) << false << 0 << 40000 << QString();
     QTest::newRow("ext4, folder refuses a new file, list beyond the writer's size limit")
-        << "ext4" << qint64(-1) << false << 64 << 1 << qt_error_string(EFBIG);
+        << "ext4" << qint64(-1) << false << 64 << 1
+        << QStringLiteral("le fichier dépasse la taille permise");
     // ext2 reserves no room: the save cannot be made safely in place.
     QTest::newRow("ext2, folder refuses a new file, room enough")
         << "ext2" << qint64(-1) << false << 0 << 1 << QStringLiteral("permission refusée");

@@ -403,12 +403,12 @@ void TestExport::failedSaveKeepsTheOldFile()
 void TestExport::anotherUsersFolder_data()
 {
     QTest::addColumn<bool>("fileOwned");
-    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("output"); // %1 the file's name
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("folder of another user") << false
-                                            << "Le fichier « %1 » n'a pas pu être enregistré : "
-                                               "permission refusée"
-                                            << QByteArray("ancien");
+    // Another user's file, which the saver may not write: refused as cp refuses it.
+    QTest::newRow("folder of another user")
+        << false << "Le fichier « %1 » est protégé en écriture : rien n'a été enregistré."
+        << QByteArray("ancien");
     // No temporary file can be made beside it, so the file is written in place.
     QTest::newRow("own file in another user's folder") << true << "" << QByteArray("nouveau");
 }
@@ -439,7 +439,7 @@ void TestExport::anotherUsersFolder()
             QStringLiteral("--clear-groups"), program, target, QStringLiteral("nouveau")});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
-        output.isEmpty() ? QString() : output.arg(target));
+        output.isEmpty() ? QString() : output.arg(QFileInfo(target).fileName()));
     QCOMPARE(child.exitCode(), output.isEmpty() ? 0 : 1);
     QCOMPARE(ReadAll(target), content);
     QCOMPARE(Entries(folder), QStringList {"liste.txt"});

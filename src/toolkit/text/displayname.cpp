@@ -28,6 +28,19 @@ bool ShownAsQuestionMark(char16_t c)
     return IsControl(c) || ReordersOrBreaksLine(c);
 }
 
+// Replaces in place; answers whether anything was replaced.
+bool ShowQuestionMarks(QString &text)
+{
+    bool replaced = false;
+    for (QChar &c : text) {
+        if (ShownAsQuestionMark(c.unicode())) {
+            c = QLatin1Char('?');
+            replaced = true;
+        }
+    }
+    return replaced;
+}
+
 } // namespace
 
 QString DisplayName(QByteArrayView bytes, bool *faithful)
@@ -40,14 +53,16 @@ QString DisplayName(QByteArrayView bytes, bool *faithful)
     }
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = decoder(bytes);
-    bool same = !decoder.hasError();
-    for (QChar &c : text) {
-        if (ShownAsQuestionMark(c.unicode())) {
-            c = QLatin1Char('?');
-            same = false;
-        }
-    }
+    const bool same = !decoder.hasError();
+    const bool replaced = ShowQuestionMarks(text);
     if (faithful)
-        *faithful = same;
+        *faithful = same && !replaced;
     return text;
+}
+
+QString DisplayName(QStringView text)
+{
+    QString shown = text.toString();
+    ShowQuestionMarks(shown);
+    return shown;
 }

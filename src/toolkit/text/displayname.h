@@ -9,3 +9,7 @@
 // every name keeps to one line and reads in its own order. Sets *faithful to whether the text
 // gives the bytes back.
 QString DisplayName(QByteArrayView bytes, bool *faithful = nullptr);
+
+// A path or name already decoded, as the boxes and questions show it: the same characters shown
+// as "?", so that a box's text keeps to one line and reads in its own order.
+QString DisplayName(QStringView text);

@@ -18,6 +18,8 @@ QString ErrorCause(int errorNumber, const QString &systemText)
         return QStringLiteral("le dossier n'existe pas");
     case ENOTDIR:
         return QStringLiteral("un élément du chemin n'est pas un dossier");
+    case EFBIG:
+        return QStringLiteral("le fichier dépasse la taille permise");
     case ENAMETOOLONG:
     case EINVAL:
         return QStringLiteral("nom de fichier invalide");

@@ -281,6 +281,12 @@ void TestReplacement::refusesWhatIsNoRegularFile()
     const QString target = path(name);
     const QByteArray file = QFile::encodeName(target);
     QVERIFY(QDir().mkdir(path("dossier")));
+    // The device is the tests' own: a save through a link that went wrong would replace the
+    // system's /dev/null.
+    const QString device = shape == QLatin1String("device") ? target : path("appareil");
+    if (shape.contains(QLatin1String("device"))
+        && mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        QSKIP("making a device needs the right to");
     if (shape == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(target));
     else if (shape == QLatin1String("FIFO"))
@@ -290,9 +296,7 @@ void TestReplacement::refusesWhatIsNoRegularFile()
     else if (shape == QLatin1String("link to a folder"))
         QVERIFY(QFile::link(path("dossier"), target));
     else if (shape == QLatin1String("link to a device"))
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
-    else if (mknod(file.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        QSKIP("making a device needs the right to");
+        QVERIFY(QFile::link(device, target));
     const FileIdentity before = IdentityOf(target);
     const QStringList entries = Entries(m_dir->path());
 
@@ -322,6 +326,8 @@ void TestReplacement::refusesWhatIsNoRegularFile()
     QCOMPARE(IdentityOf(target).mode, before.mode);
     QCOMPARE(IdentityOf(target).inode, before.inode);
     QCOMPARE(Entries(path("dossier")), QStringList());
+    if (shape.contains(QLatin1String("device")))
+        QVERIFY(S_ISCHR(IdentityOf(device).mode));
 }
 
 QTEST_MAIN(TestReplacement)

@@ -154,6 +154,8 @@ private slots:
     void fileChangedBeforeTheAnswer();
     void dialogFolder_data();
     void dialogFolder();
+    void namesShownByTheDisplayRule_data();
+    void namesShownByTheDisplayRule();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -206,6 +208,7 @@ void TestSaveSafety::failedSaveKeepsTheOldFile_data()
     QTest::addColumn<int>("oldCopies"); // the old file holds "PRECIOUS" that many times
     QTest::addColumn<QString>("cause"); // empty when the list is saved
     const QString full = QStringLiteral("plus d'espace libre sur le disque");
+    const QString tooLarge = QStringLiteral("le fichier dépasse la taille permise");
     // tmpfs gives back what a failed reservation took; ext4 keeps it, and the file in place
     // would then be cut short by the full disk.
     QTest::newRow("tmpfs, folder refuses a new file, disk nearly full")
@@ -221,8 +224,7 @@ void TestSaveSafety::failedSaveKeepsTheOldFile_data()
     QTest::newRow("ext4, folder refuses a new file, old file longer than the list")
         << "ext4" << qint64(-1) << false << 0 << 40000 << QString();
     QTest::newRow("ext4, folder refuses a new file, list beyond the writer's size limit")
-        << "ext4" << qint64(-1) << false << 64 << 1
-        << QStringLiteral("le fichier dépasse la taille permise");
+        << "ext4" << qint64(-1) << false << 64 << 1 << tooLarge;
     // ext2 reserves no room: the save cannot be made safely in place.
     QTest::newRow("ext2, folder refuses a new file, room enough")
         << "ext2" << qint64(-1) << false << 0 << 1 << QStringLiteral("permission refusée");
@@ -230,6 +232,12 @@ void TestSaveSafety::failedSaveKeepsTheOldFile_data()
         << "tmpfs" << qint64(64 * 1024) << true << 0 << 1 << full;
     QTest::newRow("ext4, folder takes a new file, disk nearly full")
         << "ext4" << qint64(64 * 1024) << true << 0 << 1 << full;
+    // Where the new file would go beyond the limit (ulimit -f), SIGXFSZ would end the saver
+    // halfway and leave the new file behind.
+    QTest::newRow("tmpfs, folder takes a new file, list beyond the writer's size limit")
+        << "tmpfs" << qint64(-1) << true << 64 << 1 << tooLarge;
+    QTest::newRow("ext4, folder takes a new file, list beyond the writer's size limit")
+        << "ext4" << qint64(-1) << true << 64 << 1 << tooLarge;
 }
 
 void TestSaveSafety::failedSaveKeepsTheOldFile()
@@ -590,6 +598,81 @@ void TestSaveSafety::dialogFolder()
             ListViewHTMLPage(*m_form->ListView1->Items(), m_form->ListView1->objectName()));
     else if (!saved.isEmpty())
         QCOMPARE(ReadAll(saved), m_form->mxListViewExport1->BuildText()->join());
+}
+
+void TestSaveSafety::namesShownByTheDisplayRule_data()
+{
+    // In the folder "%1" of a crafted name: what stands there, the name the save is given, the
+    // answer to the one box that comes and what it shows, %1 the folder shown by the rule.
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QMessageBox::ButtonRole>("answer");
+    QTest::addColumn<QStringList>("seen");
+    // It would read backwards from its override on, and over three lines.
+    const QString shown = QStringLiteral("rapport?TXT.exe?ligne2?ligne3");
+    const QString error = QStringLiteral("LISTORAMA 1.5");
+    QTest::newRow("the replace question")
+        << "file"
+        << "%2.csv" << QMessageBox::NoRole
+        << QStringList {"Confirmation",
+               "Le fichier « " + shown + ".TXT » existe déjà. Voulez-vous le remplacer ?"};
+    QTest::newRow("the link question")
+        << "link"
+        << "%2.txt" << QMessageBox::NoRole
+        << QStringList {"Confirmation",
+               "« " + shown + ".txt » est un lien vers « %1/cible " + shown
+                   + " ». Voulez-vous remplacer « %1/cible " + shown + " » ?"};
+    QTest::newRow("the dangling link's box")
+        << "dangling link"
+        << "%2.txt" << QMessageBox::AcceptRole
+        << QStringList {error,
+               "Le fichier « " + shown + ".txt » est un lien vers « %1/absent " + shown
+                   + " », qui n'existe pas : rien n'a été enregistré."};
+    QTest::newRow("the box of what is no regular file")
+        << "folder"
+        << "%2.txt" << QMessageBox::AcceptRole
+        << QStringList {error,
+               "« " + shown + ".txt » n'est pas un fichier ordinaire : rien n'a été enregistré."};
+    QTest::newRow("the failed save's box")
+        << ""
+        << "absent/%2.txt" << QMessageBox::AcceptRole
+        << QStringList {error,
+               "Le fichier « %1/absent/" + shown
+                   + ".txt » n'a pas pu être enregistré : le dossier n'existe pas."};
+}
+
+void TestSaveSafety::namesShownByTheDisplayRule()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, chosen);
+    QFETCH(QMessageBox::ButtonRole, answer);
+    QFETCH(QStringList, seen);
+    const QString crafted = QStringLiteral("rapport\u202eTXT.exe\u2028ligne2\nligne3");
+    const QString folder = makeFolder(crafted);
+    const QString shownFolder = path(QStringLiteral("rapport?TXT.exe?ligne2?ligne3"));
+    const QString named = folder + "/" + crafted + ".txt";
+    if (shape == QLatin1String("file"))
+        QVERIFY(WriteAll(folder + "/" + crafted + ".TXT", Precious));
+    else if (shape == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(named));
+    if (shape == QLatin1String("link")) {
+        QVERIFY(WriteAll(folder + "/cible " + crafted, Precious));
+        QVERIFY(Link(folder + "/cible " + crafted, named));
+    } else if (shape == QLatin1String("dangling link")) {
+        QVERIFY(Link(folder + "/absent " + crafted, named));
+    }
+    const QStringList entries = Entries(folder);
+    AddRows(*m_form->ListView1->Items(), TwoFiles);
+    m_form->mxListViewExport1->FileName = folder + "/" + chosen.arg(crafted);
+    m_form->mxListViewExport1->ExportType = xtTXT;
+
+    ModalAnswers answers({Press(answer)});
+    RunHandler([&] { m_form->mxListViewExport1->Execute(); });
+    QVERIFY(answers.allGiven());
+    for (QString &text : seen)
+        text.replace(QLatin1String("%1"), shownFolder);
+    QCOMPARE(answers.seen, seen);
+    QCOMPARE(Entries(folder), entries);
 }
 
 QTEST_MAIN(TestSaveSafety)

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +40,8 @@ private slots:
     void dateText();
     void statusText_data();
     void statusText();
+    void failureText_data();
+    void failureText();
     void listedWithoutAWindow();
 };
 
@@ -133,6 +136,35 @@ void TestListing::statusText()
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(StatusText(folder, count), text);
+}
+
+void TestListing::failureText_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("unreadable");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a folder") << "/home/marie/Photos" << 0
+                              << "Le dossier « /home/marie/Photos » n'a pas pu être lu : "
+                                 "permission refusée";
+    // Otherwise the box would read backwards from the override on, and over three lines.
+    const QString crafted = QStringLiteral("/tmp/rapport\u202eTXT.exe\u2028ligne2\nligne3");
+    const QString shown = QStringLiteral("/tmp/rapport?TXT.exe?ligne2?ligne3");
+    QTest::newRow("a crafted folder name")
+        << crafted << 0 << "Le dossier « " + shown + " » n'a pas pu être lu : permission refusée";
+    QTest::newRow("a crafted folder name, entries unreadable")
+        << crafted << 3
+        << "3 fichier(s) du dossier « " + shown + " » n'ont pas pu être lus : permission refusée";
+}
+
+void TestListing::failureText()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, unreadable);
+    QFETCH(QString, text);
+    TScanFailures failures;
+    failures.unreadable = unreadable;
+    failures.error = EACCES;
+    QCOMPARE(ScanFailureText(folder, failures), text);
 }
 
 // The rows keep the exact size and time beside their texts.

@@ -14,6 +14,7 @@ QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName);
 // Writes the list's page to the path, making the folders it lacks, once the question (if
 // any) about what stands under the path was answered yes; an existing file is replaced only
 // once the page is complete. Throws std::runtime_error naming the file and the cause, in
-// French, when the page cannot be written or the path is a dangling link.
+// French, when the page cannot be written or a save refuses to replace what stands under the
+// path (see ConfirmSaveTarget).
 void ListViewToHTML(TListViewModel &list, const QString &listName, const QString &path,
     const AskToReplace &mayReplace = {});

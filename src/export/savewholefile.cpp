@@ -311,7 +311,7 @@ int OpenChecked(const TSaveTarget &target, struct stat &status)
     const int fd = open(target.file.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         Fail(target, errno == ELOOP ? ChangedMeanwhile : errno);
-    if (fstat(fd, &status) != 0 || !IsSameFile(status, target)) {
+    if (fstat(fd, &status) != 0 || !IsSameFile(status, target) || !S_ISREG(status.st_mode)) {
         ::close(fd);
         Fail(target, ChangedMeanwhile);
     }

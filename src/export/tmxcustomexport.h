@@ -53,8 +53,8 @@ public:
 
     // Runs one export of the current type. A row lacking a column's text ends the run
     // silently with nothing delivered, and so does a no to MayReplace; a file that cannot be
-    // written, or a dangling link under its name, throws std::runtime_error with the French
-    // cause.
+    // written, or that a save refuses to replace (see ConfirmSaveTarget), throws
+    // std::runtime_error with the French cause.
     void Execute();
 
     // The extension of the current type's file, without its dot.

@@ -246,8 +246,9 @@ void GiveBackRoom(int fd, const struct stat &status)
     futimens(fd, dates);
 }
 
-// Refuses unless the room for the whole content is reserved without changing the file (the
-// file open is the very one checked), before the first byte is written. Where the file system
+// Refuses unless the content is within the size this process may write and the room for it is
+// reserved without changing the file (the file open is the very one checked), before the first
+// byte is written. Where the file system
 // cannot reserve room, what stops the save is what kept it from a new file: the folder's cause,
 // or a file that a rename would change.
 void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int replaceCause)
@@ -255,6 +256,10 @@ void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int replaceCaus
     struct stat status;
     if (fstat(fd, &status) != 0)
         Fail(target, errno);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && rlim_t(size) > limit.rlim_cur)
+        Fail(target, EFBIG);
     if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
         const int cause = errno;
         GiveBackRoom(fd, status);
@@ -279,19 +284,12 @@ void SaveInPlace(
         Fail(target, cause);
 }
 
-// A file bigger than this process may write would kill it with SIGXFSZ, halfway through.
+// A file bigger than this process may write (ulimit -f) would kill it with SIGXFSZ, halfway
+// through, the new file left behind: ignored, the write fails with EFBIG instead.
 void IgnoreSizeSignal()
 {
     static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
     Q_UNUSED(ignored);
-}
-
-void CheckSizeLimit(const TSaveTarget &target, off_t size)
-{
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        && rlim_t(size) > limit.rlim_cur)
-        Fail(target, EFBIG);
 }
 
 // A new file under a name that was free.
@@ -364,7 +362,6 @@ std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToRep
 void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content)
 {
     IgnoreSizeSignal();
-    CheckSizeLimit(target, ContentSize(content));
     if (target.exists())
         SaveOver(target, content);
     else

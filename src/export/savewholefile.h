@@ -22,8 +22,7 @@ std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToRep
 // old file is replaced only once the new content is complete, by a new file renamed over it
 // where that new file can be made what the old one was (one link; the same owner, group,
 // rights, ACL and extended attributes); otherwise, and in a folder that takes no new file, the
-// file is written in place, and only once the room for the whole content is reserved. A
-// content beyond the size this process may write is refused before any file is made. Throws
+// file is written in place, and only once the room for the whole content is reserved. Throws
 // std::runtime_error naming the file and the cause, in French, when it cannot be written; the
 // old file is then left as it was.
 void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content);

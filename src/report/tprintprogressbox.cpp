@@ -49,7 +49,8 @@ TPrintProgressBox::TPrintProgressBox(TQuickRep &report, QWidget *parent, TClock 
 {
     setObjectName(QStringLiteral("PrintProgressBox"));
     setWindowTitle(Title);
-    m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(PageText.arg(99999, 99999)));
+    m_text->setMinimumWidth(
+        m_text->fontMetrics().horizontalAdvance(PageText.arg(99999).arg(99999)));
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 1);
     m_bar->setValue(0);

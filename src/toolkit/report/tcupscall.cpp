@@ -105,12 +105,13 @@ public:
         return request;
     }
 
-    // What a call that got no answer comes to.
-    TCupsOutcome unanswered(bool started) const
+    // What a call that got no answer comes to: a scheduler that never took the connection or
+    // kept silent does not answer; one that dropped it lost the job.
+    TCupsOutcome unanswered() const
     {
         if (cancelled())
             return {State::Cancelled, {}, {}};
-        if (m_timedOut || !started)
+        if (m_timedOut || !m_http)
             return Failed(QString::fromUtf8(CupsNotAnsweringMessage));
         return JobFailed(QString::fromUtf8(ConnectionLost));
     }
@@ -172,13 +173,13 @@ TCupsOutcome FindDefaultPrinter(Shared &shared)
 {
     Connection connection(shared, true);
     if (!connection.http())
-        return connection.unanswered(false);
+        return connection.unanswered();
     ipp_t *request = connection.newRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
         "printer-name");
     ipp_t *printers = cupsDoRequest(connection.http(), request, "/");
     if (!printers)
-        return connection.unanswered(false);
+        return connection.unanswered();
     const bool any = ippFindAttribute(printers, "printer-name", IPP_TAG_NAME) != nullptr;
     ippDelete(printers);
     if (!any && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND && Refused())
@@ -188,7 +189,7 @@ TCupsOutcome FindDefaultPrinter(Shared &shared)
     cups_dest_t *dest = cupsGetNamedDest(connection.http(), nullptr, nullptr);
     if (!dest) {
         if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
-            return connection.unanswered(false);
+            return connection.unanswered();
         return Failed(QString::fromUtf8(NoDefaultPrinterMessage));
     }
     const QString printer = QString::fromUtf8(dest->name);
@@ -260,12 +261,12 @@ TCupsOutcome SendPages(Connection &connection, const TCupsJobRequest &job, int n
     // A scheduler that refuses the document answers before taking all of it.
     ipp_t *response = cupsGetResponse(connection.http(), resource.constData());
     if (!response)
-        return connection.unanswered(true);
+        return connection.unanswered();
     ippDelete(response);
     if (Refused())
         return JobFailed(CupsMessage());
     if (!sent)
-        return connection.unanswered(true);
+        return connection.unanswered();
     return {};
 }
 
@@ -273,10 +274,10 @@ TCupsOutcome Send(Shared &shared, const TCupsJobRequest &job)
 {
     Connection connection(shared, true);
     if (!connection.http())
-        return connection.unanswered(false);
+        return connection.unanswered();
     const int number = CreateJob(connection, job);
     if (number < 0)
-        return connection.unanswered(false);
+        return connection.unanswered();
     if (number == 0)
         return JobFailed(CupsMessage());
     TCupsOutcome outcome = SendPages(connection, job, number);

@@ -228,8 +228,9 @@ void TQuickRep::printOnCups(QString printerName)
     TQRSpool spool;
     if (!spool.create())
         throw SpoolError(spool.error());
+    // At its 1200 dpi, as a high-resolution printer's; a QPrinter made here to ask would ask
+    // CUPS for the default printer on this thread.
     QPdfWriter writer(&spool);
-    writer.setResolution(QPrinter(QPrinter::HighResolution).resolution());
     writer.setTitle(ReportTitle);
     if (!printPages(writer, &spool) || m_cancelled)
         return;

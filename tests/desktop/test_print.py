@@ -349,6 +349,20 @@ class Imprimer(unittest.TestCase):
             self.assertTrue(self.shows_error(desktop, NOT_ANSWERING))
             self.assertTrue(desktop.running())
 
+    def test_silent_scheduler(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop)
+            # The window goes on meanwhile: its progress box comes, and after the scheduler's
+            # 30 s of silence, the box that says so.
+            server.signal(signal.SIGSTOP)
+            try:
+                self.assertTrue(self.shows_error(
+                    desktop, NOT_ANSWERING, lambda: desktop.wait_window(PROGRESS_BOX)))
+            finally:
+                server.signal(signal.SIGCONT)
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.print_completes(desktop, server, 2)
+
     def test_annuler_while_the_scheduler_keeps_silent(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
             self.started(server, desktop)

@@ -4,7 +4,9 @@ cups-pdf queue, driven from "Imprimer" on a real X server.
 The scheduler keeps its configuration, spool, logs and socket in a temporary folder and
 listens on no network port, so a CUPS server of the machine is neither seen nor touched.
 cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
-the scenario removes what it wrote there.
+the scenario removes what it wrote there. The scheduler is also stopped, made silent (SIGSTOP:
+the system still queues the connections made to it, and nothing answers them) and killed while
+a job goes, and the program's temporary folder is a full tmpfs.
 """
 
 import glob
@@ -383,6 +385,21 @@ class Imprimer(unittest.TestCase):
             # No error box stands in the way of the next print, and the first made no job.
             self.print_completes(desktop, server, 2)
             self.assertEqual(len(server.jobs()), 1)
+
+    def test_annuler_while_the_pages_are_made(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop, MANY_ROWS)
+            desktop.click_toolbar("Imprimer")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            # The box comes while the pages are made; Annuler stops them, and nothing goes.
+            box = desktop.wait_window(PROGRESS_BOX)
+            _, _, width, height = desktop.geometry(box)
+            desktop.click_client(width - 30, height - 25, window=box)
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.assertFalse(desktop.windows(ERROR_BOX))
+            self.assertEqual(server.jobs(), [])
+            self.assertTrue(desktop.running())
 
     def test_scheduler_killed_while_the_job_is_sent(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:

@@ -11,7 +11,7 @@
 
 namespace {
 
-// A print shorter than this shows nothing: item 21's second.
+// A print shorter than this shows nothing, as a listing or a save that lasts a second does.
 constexpr qint64 ShowAfter = 1000;
 
 const QString Title = QStringLiteral("Impression en cours");

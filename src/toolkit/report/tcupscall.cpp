@@ -228,7 +228,7 @@ int CreateJob(const Connection &connection, const TCupsJobRequest &job)
     return number;
 }
 
-// Sends the pages as the job's one document; an empty text when all of them went.
+// Sends the pages as the job's one document, and answers how the scheduler took them.
 TCupsOutcome SendPages(Connection &connection, const TCupsJobRequest &job, int number)
 {
     const QByteArray resource = Resource(job.Printer);

@@ -46,7 +46,7 @@ public:
     Q_DISABLE_COPY(TCupsCall)
 
     // The printer that CUPS programs print on by default ($PRINTER, lpoptions, the
-    // scheduler's default); fails with item 5's texts when the scheduler has none.
+    // scheduler's default); fails, saying so, when the scheduler has no printer or no default.
     TCupsOutcome findDefaultPrinter();
     // Sends the job; cancel() meanwhile cancels it in the scheduler.
     TCupsOutcome send(const TCupsJobRequest &job);
@@ -66,5 +66,5 @@ private:
     bool m_cancelled = false;
 };
 
-// The texts of item 26.
+// What the user reads when the scheduler does not answer.
 extern const char *const CupsNotAnsweringMessage;

@@ -49,7 +49,8 @@ void CheckJobAccepted(QPagedPaintDevice &device)
             .toStdString());
 }
 
-// A failure of the job's own file, with item 1's causes (a full temporary folder...).
+// A failure of the job's own file, with the causes the save boxes give (a full temporary
+// folder...).
 std::runtime_error SpoolError(int errorNumber)
 {
     return std::runtime_error(

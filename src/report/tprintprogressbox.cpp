@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -63,12 +64,15 @@ TPrintProgressBox::TPrintProgressBox(TQuickRep &report, QWidget *parent, TClock 
 
     // Annuler stops the print; the box goes with it.
     connect(m_cancel, &QPushButton::clicked, this, &TPrintProgressBox::reject);
-    m_report.OnProgress = [this](const TQRProgress &where) { follow(where); };
+    // A box made while another print's box follows the report (Imprimer confirmed during a
+    // print, which does nothing) hands the report back to it.
+    m_followed
+        = std::exchange(m_report.OnProgress, [this](const TQRProgress &where) { follow(where); });
 }
 
 TPrintProgressBox::~TPrintProgressBox()
 {
-    m_report.OnProgress = nullptr;
+    m_report.OnProgress = std::move(m_followed);
 }
 
 QString TPrintProgressBox::text() const

@@ -38,6 +38,7 @@ private:
     void follow(const TQRProgress &where);
 
     TQuickRep &m_report;
+    std::function<void(const TQRProgress &)> m_followed; // whom the report told before
     TClock m_clock;
     qint64 m_start;
     QLabel *m_text;

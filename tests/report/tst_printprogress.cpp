@@ -56,6 +56,7 @@ private slots:
     void pacing();
     void annulerStopsThePages();
     void texts();
+    void aSecondBoxHandsTheReportBack();
 
 private:
     QTemporaryDir m_dir;
@@ -143,6 +144,22 @@ void TestPrintProgress::texts()
         QCOMPARE(box.text(), QString::fromUtf8(one.text));
     }
     QVERIFY(!box.isVisible());
+}
+
+void TestPrintProgress::aSecondBoxHandsTheReportBack()
+{
+    // Imprimer confirmed during a print makes a box of its own for a print that does nothing:
+    // the first box goes on following its print.
+    QWidget window;
+    ReportFixture fixture(3);
+    TPrintProgressBox first(fixture.report, &window, [] { return 0; });
+    {
+        TPrintProgressBox second(fixture.report, &window, [] { return 0; });
+        fixture.report.OnProgress({TQRPrintStage::MakingPages, 1, 2});
+        QCOMPARE(second.text(), QStringLiteral("Page 1 sur 2"));
+    }
+    fixture.report.OnProgress({TQRPrintStage::MakingPages, 2, 2});
+    QCOMPARE(first.text(), QStringLiteral("Page 2 sur 2"));
 }
 
 QTEST_MAIN(TestPrintProgress)

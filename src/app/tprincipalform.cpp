@@ -15,6 +15,7 @@
 #include "tlistviewmodel.h"
 #include "tmessagedialog.h"
 #include "tmxlistviewexport.h"
+#include "tprintprogressbox.h"
 #include "tproposform.h"
 #include "tquickreportredure.h"
 #include "tsavedialog.h"
@@ -154,6 +155,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , HHComp1(new THHComp(this))
     , QuickReportRedure(new TQuickReportRedure(ListView1->Items(), EStatusBar1, this))
     , ProposForm(new TProposForm(this))
+    , PrintClock(TPrintProgressBox::SteadyClock())
 {
     setObjectName(QStringLiteral("PrincipalForm"));
     setWindowTitle(Caption);
@@ -319,8 +321,10 @@ void TPrincipalForm::Image3Click()
 {
     if (EditREPERTOIRE->text().isEmpty())
         return;
-    if (ConfirmDlg(PrintQuestion) == mrYes)
-        QuickReportRedure->Print();
+    if (ConfirmDlg(PrintQuestion) != mrYes)
+        return;
+    const TPrintProgressBox progress(*QuickReportRedure, this, PrintClock);
+    QuickReportRedure->Print();
 }
 
 void TPrincipalForm::Image4Click()

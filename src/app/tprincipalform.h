@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class TEStatusBar;
 class TGPanel;
@@ -53,6 +55,8 @@ public:
     // made last, in that order, and owned by the window.
     TQuickReportRedure *QuickReportRedure;
     TProposForm *ProposForm;
+    // The clock that paces Imprimer's progress box, in milliseconds.
+    std::function<qint64()> PrintClock;
 
     // Toolbar commands, from left to right.
     void Image17Click(); // "Effacer": empties the list

@@ -144,6 +144,8 @@ TQuickReportRedure::TQuickReportRedure(TListViewModel *list, TEStatusBar *status
         QuickRepBeforePrint(sender, printReport);
     };
     OnNeedData = [this](TQuickRep *sender, bool &moreData) { QuickRepNeedData(sender, moreData); };
+    // The pages the progress counts: one row of the list each.
+    RecordCount = [this] { return m_list->count(); };
 }
 
 void TQuickReportRedure::createBands()

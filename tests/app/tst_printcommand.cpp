@@ -1,17 +1,21 @@
 // "Imprimer" in the main window: its question and its answers, and a print the window meets
-// while it runs (a second "Imprimer", the window closed), before any listing and after.
+// while it runs (a second "Imprimer", the window closed, Annuler in its progress box), before
+// any listing and after.
 
 #include "modalanswers.h"
 #include "pdffile.h"
 #include "reporttesting.h"
+#include "silentscheduler.h"
 #include "t_estatusbar.h"
 #include "timagebutton.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
+#include "tprintprogressbox.h"
 #include "tquickreportredure.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +31,8 @@ private slots:
     void imprimer_data();
     void imprimer();
     void nothingBeforeTheFirstListing();
+    void annulerWhileTheSchedulerIsSilent();
+    void windowClosedWhileTheSchedulerIsSilent();
 
 private:
     QString pdfPath(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -101,9 +107,9 @@ void TestPrintCommand::imprimer_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("error");
-    // With no printer installed, a print that starts tells the user so.
+    // With no print server, a print that starts tells the user so.
     QTest::newRow("Oui prints") << "&Oui"
-                                << "Aucune imprimante n'est installée.";
+                                << "Le service d'impression (CUPS) ne répond pas.";
     QTest::newRow("Non prints nothing") << "&Non"
                                         << "";
     QTest::newRow("Escape prints nothing") << "Escape"
@@ -153,6 +159,94 @@ void TestPrintCommand::nothingBeforeTheFirstListing()
     form.Image3Click();
     QCoreApplication::processEvents();
     QVERIFY(!answering.answered());
+}
+
+// Clicks Annuler in the print's progress box as soon as it is shown (or runs another action
+// then), noting what it said.
+class AnswerProgressBox : public QObject
+{
+public:
+    explicit AnswerProgressBox(std::function<void(TPrintProgressBox *)> answer = ClickAnnuler)
+        : m_answer(std::move(answer))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QString shownWith;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<TPrintProgressBox *>(watched);
+        if (box && event->type() == QEvent::Show && shownWith.isEmpty()) {
+            shownWith = box->windowTitle() + QLatin1Char('|') + box->text();
+            QTimer::singleShot(0, box->cancelButton(), [this, box] { m_answer(box); });
+        }
+        return false;
+    }
+
+private:
+    static void ClickAnnuler(TPrintProgressBox *box)
+    {
+        QTest::mouseClick(box->cancelButton(), Qt::LeftButton);
+    }
+
+    std::function<void(TPrintProgressBox *)> m_answer;
+};
+
+// A window listing three rows, shown, whose print's box shows at the first word: its clock
+// is past a second at each reading.
+struct SilentPrintFixture
+{
+    QTemporaryDir server;
+    SilentScheduler silent {server.filePath(QStringLiteral("cups.sock"))};
+    TPrincipalForm form;
+    qint64 now = 0;
+
+    SilentPrintFixture()
+    {
+        qputenv("CUPS_SERVER", QFile::encodeName(server.filePath(QStringLiteral("cups.sock"))));
+        form.EditREPERTOIRE->setText(QStringLiteral("/tmp/Docs"));
+        Fill(*form.ListView1->Items(), 1, 3);
+        form.PrintClock = [this] { return now += 1001; };
+    }
+    ~SilentPrintFixture() { qputenv("CUPS_SERVER", QByteArray("/nonexistent/no-cups.sock")); }
+};
+
+void TestPrintCommand::annulerWhileTheSchedulerIsSilent()
+{
+    SilentPrintFixture print;
+    QVERIFY(print.silent.listening());
+    print.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&print.form));
+
+    // The scheduler takes the connection and keeps silent for the whole of the program's
+    // patience: only Annuler ends the print before it, and with no error box.
+    const AnswerProgressBox progress;
+    ModalAnswers answers({Press(QMessageBox::YesRole)});
+    print.form.Image3Click();
+
+    QCOMPARE(progress.shownWith, QStringLiteral("Impression en cours|Recherche de l'imprimante…"));
+    QCOMPARE(answers.seen.size(), 2); // the question and its text, then nothing
+    QVERIFY(!print.form.QuickReportRedure->isPrinting());
+    QVERIFY(!print.form.findChild<TPrintProgressBox *>());
+}
+
+void TestPrintCommand::windowClosedWhileTheSchedulerIsSilent()
+{
+    SilentPrintFixture print;
+    QVERIFY(print.silent.listening());
+    print.form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&print.form));
+
+    // The program ends at once: the talk with the silent scheduler is left to its thread.
+    const AnswerProgressBox progress([&](TPrintProgressBox *) { print.form.close(); });
+    ModalAnswers answers({Press(QMessageBox::YesRole)});
+    QTimer::singleShot(0, &print.form, [&] { print.form.Image3Click(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!print.form.isVisible());
+    QCOMPARE(answers.seen.size(), 2);
+    QVERIFY(!print.form.QuickReportRedure->isPrinting());
 }
 
 QTEST_MAIN(TestPrintCommand)

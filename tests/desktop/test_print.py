@@ -4,7 +4,9 @@ cups-pdf queue, driven from "Imprimer" on a real X server.
 The scheduler keeps its configuration, spool, logs and socket in a temporary folder and
 listens on no network port, so a CUPS server of the machine is neither seen nor touched.
 cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
-the scenario removes what it wrote there.
+the scenario removes what it wrote there. The scheduler is also stopped, made silent (SIGSTOP:
+the system still queues the connections made to it, and nothing answers them) and killed while
+a job goes, and the program's temporary folder is a full tmpfs.
 """
 
 import glob
@@ -12,6 +14,7 @@ import grp
 import os
 import pwd
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,6 +31,11 @@ QUEUE = "ListoramaPDF"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPSD = "/usr/sbin/cupsd"
 ROWS = 50  # two pages: 45 rows, then 5
+# Pages made for several seconds (about 600 a second here, bench_print): the box has long been
+# shown when they are done.
+MANY_ROWS = 100_000
+NOT_ANSWERING = "Le service d'impression (CUPS) ne répond pas."
+PROGRESS_BOX = "^Impression en cours$"
 JOB_NAME = " Aperçu avant impression"
 ERROR_BOX = r"^LISTORAMA 1\.5$"
 
@@ -170,9 +178,29 @@ class PrintServer:
     def env(self):
         return {"CUPS_SERVER": self.socket}
 
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def stop(self):
+        """Ends the scheduler as a system's service manager does."""
+        self.process.terminate()
+        self.process.wait(timeout=30)
+
+    def waiting_connections(self):
+        """The connections made to the scheduler's socket that it has not taken yet."""
+        out = subprocess.run(["ss", "-xlH"], capture_output=True, text=True, check=True).stdout
+        for line in out.splitlines():
+            fields = line.split()
+            if self.socket in fields:
+                return int(fields[2])  # Recv-Q: the listening socket's queue
+        return 0
+
     def error_log(self):
         path = os.path.join(self.root, "log", "error_log")
-        return open(path).read() if os.path.exists(path) else ""
+        if not os.path.exists(path):
+            return ""
+        with open(path) as log:
+            return log.read()
 
     def run(self, *command, check=True):
         env = dict(os.environ, **self.env())
@@ -238,15 +266,18 @@ class Imprimer(unittest.TestCase):
         self.pictures = tempfile.mkdtemp(prefix="listorama-print-")
         self.addCleanup(shutil.rmtree, self.pictures, ignore_errors=True)
 
-    def shows_error(self, desktop, message):
-        """Confirms "Imprimer"; answers whether the error box that follows shows the message
-        (as a picture of the program's own box for it), then closes the box."""
+    def shows_error(self, desktop, message, meanwhile=None):
+        """Confirms "Imprimer" (then runs meanwhile, while the print runs); answers whether the
+        error box that follows shows the message (as a picture of the program's own box for
+        it), then closes the box."""
         expected = os.path.join(self.pictures, "expected.png")
         subprocess.run([RENDERER, message, expected], env=desktop.env(), check=True, timeout=60)
         desktop.click_toolbar("Imprimer")
         desktop.wait_window("^Confirmation$")
         desktop.key("Return")
-        box = desktop.wait_window(ERROR_BOX)
+        if meanwhile:
+            meanwhile()
+        box = desktop.wait_window(ERROR_BOX, timeout=60)
         seen = os.path.join(self.pictures, "seen.png")
 
         def same():
@@ -262,6 +293,28 @@ class Imprimer(unittest.TestCase):
             desktop.key("Return")
             desktop.wait_no_window(ERROR_BOX)
 
+    def print_completes(self, desktop, server, pages_expected):
+        """Confirms "Imprimer"; checks the job CUPS completes, and answers it."""
+        desktop.click_toolbar("Imprimer")
+        desktop.wait_window("^Confirmation$")
+        desktop.key("Return")
+        desktop.wait_no_window("^Confirmation$")
+        job = wait_for(lambda: server.jobs(), what="the print job")[-1]
+        attributes = server.wait_done(job)
+        self.assertEqual(attributes["job-state"], "completed", server.error_log())
+        output = wait_for(lambda: server.output(job), what=f"job {job}'s PDF file")
+        self.assertEqual(pages(output), pages_expected)
+        return attributes
+
+    def started(self, server, desktop, rows=ROWS):
+        for i in range(rows):
+            with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
+                out.write("x" * (i % 100))
+        desktop.start()
+        desktop.list_home()
+        server.add_queue()
+        server.make_default()
+
     def test_print_server_as_the_user_sets_it_up(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
             for i in range(ROWS):
@@ -275,27 +328,118 @@ class Imprimer(unittest.TestCase):
             server.add_queue()
             self.assertTrue(self.shows_error(desktop, "Aucune imprimante par défaut n'est définie."))
 
-            # The default printer refuses jobs: CUPS's refusal reaches the error box.
+            # The default printer refuses jobs: CUPS's refusal reaches the error box, in French.
             server.make_default()
             server.reject_jobs()
             self.assertTrue(self.shows_error(
-                desktop, f"L'impression sur « {QUEUE} » a échoué : "
-                         f"Destination \"{QUEUE}\" is not accepting jobs."))
+                desktop, "L'impression a échoué : "
+                         f"La destination « {QUEUE} » n’accepte pas de tâche."))
             server.reject_jobs(False)
 
-            desktop.click_toolbar("Imprimer")
-            desktop.wait_window("^Confirmation$")
-            desktop.key("Return")
-            desktop.wait_no_window("^Confirmation$")
-            job = wait_for(lambda: server.jobs(), what="the print job")[-1]
-            attributes = server.wait_done(job)
-            self.assertEqual(attributes["job-state"], "completed", server.error_log())
+            attributes = self.print_completes(desktop, server, 2)
             self.assertEqual(attributes["job-name"], JOB_NAME)
             self.assertEqual(attributes["sides"], "one-sided")
             self.assertEqual(attributes["media"], "A4")
-            self.assertEqual(pages(server.output(job)), 2)
             self.assertEqual(len(server.jobs()), 1)
             self.assertTrue(desktop.running())
+
+
+    def test_no_scheduler_answering(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop)
+            server.stop()
+            self.assertTrue(self.shows_error(desktop, NOT_ANSWERING))
+            self.assertTrue(desktop.running())
+
+    def test_silent_scheduler(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop)
+            # The window goes on meanwhile: its progress box comes, and after the scheduler's
+            # 30 s of silence, the box that says so.
+            server.signal(signal.SIGSTOP)
+            try:
+                self.assertTrue(self.shows_error(
+                    desktop, NOT_ANSWERING, lambda: desktop.wait_window(PROGRESS_BOX)))
+            finally:
+                server.signal(signal.SIGCONT)
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.print_completes(desktop, server, 2)
+
+    def test_annuler_while_the_scheduler_keeps_silent(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop)
+            # Stopped, the scheduler still takes connections (the system queues them) and
+            # answers none: the window goes on, and the progress box comes after a second.
+            server.signal(signal.SIGSTOP)
+            try:
+                desktop.click_toolbar("Imprimer")
+                desktop.wait_window("^Confirmation$")
+                desktop.key("Return")
+                box = desktop.wait_window(PROGRESS_BOX)
+                # "Annuler", at the box's lower right.
+                _, _, width, height = desktop.geometry(box)
+                desktop.click_client(width - 30, height - 25, window=box)
+                desktop.wait_no_window(PROGRESS_BOX)
+            finally:
+                server.signal(signal.SIGCONT)
+            # No error box stands in the way of the next print, and the first made no job.
+            self.print_completes(desktop, server, 2)
+            self.assertEqual(len(server.jobs()), 1)
+
+    def test_annuler_while_the_pages_are_made(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop, MANY_ROWS)
+            desktop.click_toolbar("Imprimer")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            # The box comes while the pages are made; Annuler stops them, and nothing goes.
+            box = desktop.wait_window(PROGRESS_BOX)
+            _, _, width, height = desktop.geometry(box)
+            desktop.click_client(width - 30, height - 25, window=box)
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.assertFalse(desktop.windows(ERROR_BOX))
+            self.assertEqual(server.jobs(), [])
+            self.assertTrue(desktop.running())
+
+    def test_scheduler_killed_while_the_job_is_sent(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            self.started(server, desktop, MANY_ROWS)
+
+            def kill_once_the_job_goes():
+                # The box comes while the pages are made; the scheduler then stops, so the job
+                # waits in its queue of connections, and is killed there.
+                desktop.wait_window(PROGRESS_BOX)
+                server.signal(signal.SIGSTOP)
+                wait_for(lambda: server.waiting_connections() > 0, timeout=120,
+                         what="the job's connection")
+                server.signal(signal.SIGKILL)
+            self.assertTrue(self.shows_error(
+                desktop, "L'impression a échoué : "
+                         "la connexion au service d'impression (CUPS) a été perdue.",
+                kill_once_the_job_goes))
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.assertTrue(desktop.running())
+
+    def test_full_temporary_folder(self):
+        folder = tempfile.mkdtemp(prefix="listorama-tmp-")
+        self.addCleanup(os.rmdir, folder)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", folder], check=True)
+        self.addCleanup(subprocess.run, ["umount", folder], check=True)
+        filler = os.open(os.path.join(folder, "remplissage"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(filler, b"x" * 4096):
+                pass
+        except OSError:
+            pass  # full
+        finally:
+            os.close(filler)
+        with PrintServer() as server, \
+                Desktop(PROGRAM, extra_env=dict(server.env(), TMPDIR=folder)) as desktop:
+            self.started(server, desktop)
+            self.assertTrue(self.shows_error(
+                desktop, "L'impression a échoué : plus d'espace libre sur le disque."))
+            self.assertEqual(os.listdir(folder), ["remplissage"])
+            self.assertEqual(server.jobs(), [])
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 #include "tquickrep.h"
 
+#include "errorcause.h"
+#include "tcupscall.h"
 #include "tqrband.h"
+#include "tqrspool.h"
 
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScopedValueRollback>
 
 #include <cups/cups.h>
@@ -14,20 +17,6 @@
 #include <stdexcept>
 
 namespace {
-
-const char *const NoPrinterMessage = "Aucune imprimante n'est installée.";
-const char *const NoDefaultPrinterMessage = "Aucune imprimante par défaut n'est définie.";
-
-QPrinterInfo DefaultPrinter()
-{
-    // With no printer Qt would fall back to a PDF printer without a file, and print nothing.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        throw std::runtime_error(NoPrinterMessage);
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull())
-        throw std::runtime_error(NoDefaultPrinterMessage);
-    return printer;
-}
 
 QString DeviceName(QPagedPaintDevice &device)
 {
@@ -60,6 +49,56 @@ void CheckJobAccepted(QPagedPaintDevice &device)
             .toStdString());
 }
 
+// A failure of the job's own file, with the causes the save boxes give (a full temporary
+// folder...).
+std::runtime_error SpoolError(int errorNumber)
+{
+    return std::runtime_error(
+        QStringLiteral("L'impression a échoué : %1.").arg(ErrorCause(errorNumber)).toStdString());
+}
+
+// Where the bands go, by the page-break rule: a band that does not fit the space left above
+// the page footer starts a new page, under the column header.
+class PageFlow
+{
+public:
+    PageFlow(const TQRPage &page, const TQRBand *columnHeader, const TQRBand *footer)
+        : m_page(page)
+        , m_columnHeader(columnHeader)
+        , m_footerTop(
+              page.PaperLength - page.BottomMargin - (footer ? footer->advance() : TQRLength()))
+        , m_position(page.TopMargin)
+    {
+    }
+
+    // Moves past the band; answers whether it starts a new page.
+    bool add(const TQRBand *band)
+    {
+        const bool breaks = band->advance() > m_footerTop - m_position;
+        if (breaks) {
+            ++m_pages;
+            m_position
+                = m_page.TopMargin + (m_columnHeader ? m_columnHeader->advance() : TQRLength());
+        }
+        m_top = m_position;
+        m_position += band->advance();
+        return breaks;
+    }
+
+    // Where the band last added stands, from the top of the sheet.
+    TQRLength top() const { return m_top; }
+    TQRLength footerTop() const { return m_footerTop; }
+    int pages() const { return m_pages; }
+
+private:
+    const TQRPage &m_page;
+    const TQRBand *m_columnHeader;
+    TQRLength m_footerTop;
+    TQRLength m_position;
+    TQRLength m_top;
+    int m_pages = 1;
+};
+
 // One run of the report on a device: its pages and the position on the current one, from
 // the top of the sheet.
 class PageWriter
@@ -71,9 +110,7 @@ public:
         , m_page(page)
         , m_columnHeader(columnHeader)
         , m_footer(footer)
-        , m_footerTop(
-              page.PaperLength - page.BottomMargin - (footer ? footer->advance() : TQRLength()))
-        , m_position(page.TopMargin)
+        , m_flow(page, columnHeader, footer)
     {
         // The job is opened here, when the first page begins.
         if (!m_painter.begin(&m_device))
@@ -86,9 +123,9 @@ public:
     {
         if (!band)
             return;
-        if (band->advance() > m_footerTop - m_position)
+        if (m_flow.add(band))
             newPage();
-        place(band);
+        place(band, m_flow.top());
     }
 
     // Ends the last page with its footer and closes the job.
@@ -100,43 +137,38 @@ public:
         CheckJobAccepted(m_device);
     }
 
+    // The page being made, from 1.
+    int page() const { return m_flow.pages(); }
+
 private:
     void newPage()
     {
         placeFooter();
         if (!m_device.newPage())
             throw PrintingError(m_device, "n'a pas pu passer à la page suivante");
-        m_position = m_page.TopMargin;
         if (m_columnHeader)
-            place(m_columnHeader);
+            place(m_columnHeader, m_page.TopMargin);
     }
 
     void placeFooter()
     {
         if (m_footer)
-            m_footer->print(m_painter, onSheet(m_footer, m_footerTop));
+            place(m_footer, m_flow.footerTop());
     }
 
-    void place(const TQRBand *band)
+    void place(const TQRBand *band, TQRLength top)
     {
-        band->print(m_painter, onSheet(band, m_position));
-        m_position += band->advance();
-    }
-
-    // The band's place on the sheet, across the printable width.
-    TQRRect onSheet(const TQRBand *band, TQRLength top) const
-    {
-        return {m_page.LeftMargin, top, m_page.PaperWidth - m_page.LeftMargin - m_page.RightMargin,
-            band->Height};
+        band->print(m_painter,
+            {m_page.LeftMargin, top, m_page.PaperWidth - m_page.LeftMargin - m_page.RightMargin,
+                band->Height});
     }
 
     QPagedPaintDevice &m_device;
     const TQRPage &m_page;
     const TQRBand *m_columnHeader;
     const TQRBand *m_footer;
+    PageFlow m_flow;
     QPainter m_painter;
-    TQRLength m_footerTop;
-    TQRLength m_position;
 };
 
 } // namespace
@@ -148,10 +180,12 @@ TQuickRep::TQuickRep(QObject *parent)
 
 void TQuickRep::Print()
 {
-    if (m_printing)
-        return;
-    QPrinter printer(DefaultPrinter(), QPrinter::HighResolution);
-    Print(printer);
+    printOnCups(QString());
+}
+
+void TQuickRep::Print(const QString &printerName)
+{
+    printOnCups(printerName);
 }
 
 void TQuickRep::Print(QPagedPaintDevice &device)
@@ -159,27 +193,87 @@ void TQuickRep::Print(QPagedPaintDevice &device)
     if (m_printing)
         return;
     const QScopedValueRollback<bool> running(m_printing, true);
+    m_cancelled = false;
+    printPages(device, nullptr);
+}
+
+void TQuickRep::Cancel()
+{
+    m_cancelled = true;
+    if (m_call)
+        m_call->cancel();
+}
+
+// The pages are made here as on any device, into a file of their own, which goes to the
+// scheduler once complete: Qt's own printer would talk with CUPS on this thread.
+void TQuickRep::printOnCups(QString printerName)
+{
+    if (m_printing)
+        return;
+    const QScopedValueRollback<bool> running(m_printing, true);
+    m_cancelled = false;
+    TCupsCall call(CupsPatience, [this] { report(m_progress.Stage, m_progress.Page); });
+    const QScopedValueRollback<TCupsCall *> talking(m_call, &call);
+    const auto check = [](const TCupsOutcome &outcome) {
+        if (outcome.State == TCupsOutcome::TState::Failed)
+            throw std::runtime_error(outcome.Error.toStdString());
+        return outcome.State == TCupsOutcome::TState::Done;
+    };
+    if (printerName.isEmpty()) {
+        report(TQRPrintStage::FindingPrinter);
+        const TCupsOutcome found = call.findDefaultPrinter();
+        if (!check(found) || m_cancelled)
+            return;
+        printerName = found.Printer;
+    }
+    TQRSpool spool;
+    if (!spool.create())
+        throw SpoolError(spool.error());
+    // At its 1200 dpi, as a high-resolution printer's; a QPrinter made here to ask would ask
+    // CUPS for the default printer on this thread.
+    QPdfWriter writer(&spool);
+    writer.setTitle(ReportTitle);
+    if (!printPages(writer, &spool) || m_cancelled)
+        return;
+    if (!spool.flushAll())
+        throw SpoolError(spool.error());
+    report(TQRPrintStage::Sending, m_progress.Page);
+    check(call.send({printerName, ReportTitle, spool.descriptor(), spool.written(),
+        QPageSize(Page.PaperSize).key(), PrinterSettings.Copies, PrinterSettings.Duplex}));
+}
+
+bool TQuickRep::printPages(QPagedPaintDevice &device, const TQRSpool *spool)
+{
     bool printReport = true;
     if (BeforePrint)
         BeforePrint(this, printReport);
     if (!printReport)
-        return;
+        return false;
     prepare(device);
     if (!needData())
-        return;
+        return false;
 
     PageWriter pages(
         device, Page, band(TQRBandType::rbColumnHeader), band(TQRBandType::rbPageFooter));
+    m_progress.Pages = pageCount();
+    report(TQRPrintStage::MakingPages, 1);
     pages.print(band(TQRBandType::rbTitle));
     pages.print(band(TQRBandType::rbColumnHeader));
     const TQRBand *detail = band(TQRBandType::rbDetail);
     do {
         pages.print(detail);
+        if (pages.page() != m_progress.Page)
+            report(TQRPrintStage::MakingPages, pages.page());
         // The window stays responsive while the report is produced; a command run now
         // sees the rows fed so far.
         QCoreApplication::processEvents();
+        if (spool && spool->error() != 0)
+            throw SpoolError(spool->error());
+        if (m_cancelled)
+            return false;
     } while (needData());
     pages.finish();
+    return true;
 }
 
 void TQuickRep::prepare(QPagedPaintDevice &device) const
@@ -207,6 +301,31 @@ bool TQuickRep::needData()
     if (OnNeedData)
         OnNeedData(this, moreData);
     return moreData;
+}
+
+int TQuickRep::pageCount() const
+{
+    if (!RecordCount)
+        return 0;
+    const TQRBand *detail = band(TQRBandType::rbDetail);
+    PageFlow flow(Page, band(TQRBandType::rbColumnHeader), band(TQRBandType::rbPageFooter));
+    for (const TQRBand *top : {band(TQRBandType::rbTitle), band(TQRBandType::rbColumnHeader)}) {
+        if (top)
+            flow.add(top);
+    }
+    for (int row = RecordCount(); detail && row > 0; --row)
+        flow.add(detail);
+    return flow.pages();
+}
+
+void TQuickRep::report(TQRPrintStage stage, int page)
+{
+    m_progress.Stage = stage;
+    m_progress.Page = page;
+    // Rows added to the list meanwhile make more pages than counted at the start.
+    m_progress.Pages = m_progress.Pages == 0 ? 0 : qMax(m_progress.Pages, page);
+    if (OnProgress)
+        OnProgress(m_progress);
 }
 
 const TQRBand *TQuickRep::band(TQRBandType type) const

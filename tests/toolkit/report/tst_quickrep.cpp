@@ -1,18 +1,25 @@
+#include "mounttesting.h"
 #include "pdffile.h"
+#include "silentscheduler.h"
+#include "tcupscall.h"
 #include "tqrband.h"
 #include "tqrglyphcache.h"
 #include "tqrlabel.h"
 #include "tqrshape.h"
 #include "tquickrep.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +67,12 @@ public:
             if (moreData)
                 rowLabel->Caption = QStringLiteral("ligne%1").arg(++fed);
         };
+        report.RecordCount = [this] { return m_rows; };
+        report.OnProgress = [this](const TQRProgress &where) {
+            progress << where;
+            if (onProgress)
+                onProgress(where);
+        };
     }
 
     void printTo(const QString &path)
@@ -74,6 +87,8 @@ public:
     int fed = 0;
     bool cancel = false;
     int failAt = -1;
+    QList<TQRProgress> progress;
+    std::function<void(const TQRProgress &)> onProgress;
 
 private:
     TQRLabel *addBand(TQRBandType type, double height, const QString &word)
@@ -95,6 +110,41 @@ private:
 QStringList RowWords(const QStringList &words)
 {
     return words.filter(QRegularExpression(QStringLiteral("^ligne\\d+$")));
+}
+
+// The pages the progress told of while they were made, in order.
+QList<int> PagesMade(const QList<TQRProgress> &progress, int *pages = nullptr)
+{
+    QList<int> made;
+    for (const TQRProgress &where : progress) {
+        if (where.Stage != TQRPrintStage::MakingPages)
+            continue;
+        made << where.Page;
+        if (pages)
+            *pages = where.Pages;
+    }
+    return made;
+}
+
+QList<int> Counted(int pages)
+{
+    QList<int> all;
+    for (int page = 1; page <= pages; ++page)
+        all << page;
+    return all;
+}
+
+// Fills a file system to its last byte.
+bool Fill(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/remplissage")).constData(),
+        O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const QByteArray block(4096, 'x');
+    ssize_t written = 0;
+    while ((written = ::write(fd, block.constData(), size_t(block.size()))) > 0) { }
+    const bool full = fd >= 0 && written < 0 && errno == ENOSPC;
+    ::close(fd);
+    return full;
 }
 
 QStringList Numbered(int first, int last)
@@ -122,7 +172,11 @@ private slots:
     void secondPrintDuringAPrintDoesNothing();
     void jobThatCannotStart();
     void errorInTheMiddleKeepsThePagesProduced();
-    void noPrinterInstalled();
+    void schedulerThatDoesNotAnswer_data();
+    void schedulerThatDoesNotAnswer();
+    void fullTemporaryFolder();
+    void cancelStopsThePages();
+    void cancelWhileLookingForThePrinter();
     void labelPlacement_data();
     void labelPlacement();
     void wordWrapPrintsTheLinesThatFit();
@@ -188,6 +242,10 @@ void TestQuickRep::pageBreaks()
         QCOMPARE(words.contains(QStringLiteral("pied")), layout.footer > 0);
     }
     QCOMPARE(printed, Numbered(1, rows));
+    // The progress counted the pages ahead, and told of each as it began.
+    int pages = -1;
+    QCOMPARE(PagesMade(report.progress, &pages), Counted(int(rowsPerPage.size())));
+    QCOMPARE(pages, rowsPerPage.size());
 }
 
 void TestQuickRep::footerStandsAboveTheBottomMargin()
@@ -321,17 +379,119 @@ void TestQuickRep::errorInTheMiddleKeepsThePagesProduced()
     QVERIFY(!report.report.isPrinting());
 }
 
-void TestQuickRep::noPrinterInstalled()
+void TestQuickRep::schedulerThatDoesNotAnswer_data()
 {
-    NumberedReport report(Layout {0, 0, 10, 0}, 3);
-    try {
-        report.report.Print();
-        QFAIL("the print did not fail");
-    } catch (const std::runtime_error &error) {
-        QCOMPARE(
-            QString::fromUtf8(error.what()), QStringLiteral("Aucune imprimante n'est installée."));
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("printer");
+    // Without a printer named, the default one is asked for before any page is made; a printer
+    // named gets its pages made, and then they can't go.
+    QTest::newRow("no scheduler, the default printer") << false << QString();
+    QTest::newRow("no scheduler, a printer named") << false << QStringLiteral("PDF");
+    QTest::newRow("a silent scheduler, the default printer") << true << QString();
+    QTest::newRow("a silent scheduler, a printer named") << true << QStringLiteral("PDF");
+}
+
+void TestQuickRep::schedulerThatDoesNotAnswer()
+{
+    QFETCH(bool, listening);
+    QFETCH(QString, printer);
+    QTemporaryDir server;
+    QTemporaryDir temporary;
+    QVERIFY(server.isValid() && temporary.isValid());
+    const QString socket = server.filePath(QStringLiteral("cups.sock"));
+    std::unique_ptr<SilentScheduler> silent;
+    if (listening) {
+        silent = std::make_unique<SilentScheduler>(socket);
+        QVERIFY(silent->listening());
     }
+    qputenv("CUPS_SERVER", QFile::encodeName(socket));
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    NumberedReport report(Layout {0, 0, 10, 0}, 3);
+    // A silent scheduler is given up after the patience; the program waits 30 s.
+    QCOMPARE(report.report.CupsPatience, std::chrono::milliseconds(30000));
+    report.report.CupsPatience = std::chrono::milliseconds(300);
+    QString error;
+    try {
+        printer.isEmpty() ? report.report.Print() : report.report.Print(printer);
+    } catch (const std::runtime_error &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+    qunsetenv("TMPDIR");
+    QCOMPARE(error, QString::fromUtf8(CupsNotAnsweringMessage));
+    QCOMPARE(report.events.isEmpty(), printer.isEmpty());
+    QCOMPARE(report.progress.first().Stage,
+        printer.isEmpty() ? TQRPrintStage::FindingPrinter : TQRPrintStage::MakingPages);
+    // The job's own file has no name from the start: nothing is left behind.
+    QCOMPARE(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!report.report.isPrinting());
+}
+
+void TestQuickRep::fullTemporaryFolder()
+{
+    if (!IsRoot())
+        QSKIP("a full file system is mounted for the temporary folder, which needs root");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const Mount tmpfs(folder.path(), 256);
+    QVERIFY(tmpfs.mounted());
+    QVERIFY(Fill(folder.path()));
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    // The pages are made before the printer is reached: the scheduler's absence is not met.
+    NumberedReport report(Layout {0, 0, 10, 0}, 3);
+    QString error;
+    try {
+        report.report.Print(QStringLiteral("PDF"));
+    } catch (const std::runtime_error &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    qunsetenv("TMPDIR");
+    QCOMPARE(error, QStringLiteral("L'impression a échoué : plus d'espace libre sur le disque."));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("remplissage")});
+    QVERIFY(!report.report.isPrinting());
+}
+
+void TestQuickRep::cancelStopsThePages()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cancelled.pdf"));
+    NumberedReport report(Layout {0, 0, 27.70, 0}, 40);
+    report.onProgress = [&](const TQRProgress &where) {
+        if (where.Page == 2)
+            report.report.Cancel();
+    };
+    report.printTo(path);
+    // The row that began page 2 is the last one asked for.
+    QCOMPARE(report.fed, 11);
+    QCOMPARE(PagesMade(report.progress), (QList<int> {1, 2}));
+    QVERIFY(!report.report.isPrinting());
+    // A print after it starts afresh.
+    report.onProgress = nullptr;
+    report.printTo(path);
+    QCOMPARE(report.fed, 40);
+}
+
+void TestQuickRep::cancelWhileLookingForThePrinter()
+{
+    QTemporaryDir server;
+    QVERIFY(server.isValid());
+    const SilentScheduler silent(server.filePath(QStringLiteral("cups.sock")));
+    QVERIFY(silent.listening());
+    qputenv("CUPS_SERVER", QFile::encodeName(server.filePath(QStringLiteral("cups.sock"))));
+    NumberedReport report(Layout {0, 0, 10, 0}, 3);
+    // Cancelled from the progress told while the scheduler keeps silent (with the program's own
+    // patience: a print that waited for it would fail, not end quietly).
+    int told = 0;
+    report.onProgress = [&](const TQRProgress &) {
+        if (++told == 2)
+            report.report.Cancel();
+    };
+    report.report.Print();
+    qputenv("CUPS_SERVER", m_dir.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+    QCOMPARE(told, 2);
     QVERIFY(report.events.isEmpty());
+    QVERIFY(!report.report.isPrinting());
 }
 
 void TestQuickRep::labelPlacement_data()

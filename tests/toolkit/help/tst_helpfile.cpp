@@ -40,6 +40,8 @@ private slots:
     void fifoIsNeverOpened();
     void linksLeavingTheFile_data();
     void linksLeavingTheFile();
+    void entryNamesNeverReachTheDisk_data();
+    void entryNamesNeverReachTheDisk();
 
 public slots:
     void recordOpened(const QUrl &url) { m_opened << url; }
@@ -641,6 +643,50 @@ void TestHelpFile::linksLeavingTheFile()
     ClickLink(browser, QStringLiteral("le lien"));
     QDesktopServices::unsetUrlHandler(link.scheme());
     QCOMPARE(m_opened, opened ? QList<QUrl> {link} : QList<QUrl>());
+}
+
+void TestHelpFile::entryNamesNeverReachTheDisk_data()
+{
+    QTest::addColumn<QString>("target");
+    // /dev/zero never ends: a reader that opens it grows without bound; a FIFO with no writer
+    // holds its reader for ever, unless the watch lets it go.
+    QTest::newRow("a style sheet on /dev/zero") << "/dev/zero";
+    QTest::newRow("a style sheet on a FIFO") << "fifo";
+    QTest::newRow("a picture on a FIFO") << "fifo-picture";
+}
+
+void TestHelpFile::entryNamesNeverReachTheDisk()
+{
+    QFETCH(QString, target);
+    const QString fifo = m_dir.filePath("fifo");
+    const QString markup = target == "fifo-picture"
+        ? QStringLiteral("<img src=%1>").arg(fifo)
+        : QStringLiteral("<link rel=stylesheet href=%1>").arg(target == "fifo" ? fifo : target);
+    // The name's entity sends it through the decoding of entities; in single quotes the
+    // markup's own ">" would end the tag, so the crafted name stops short of it.
+    const QString name = QStringLiteral("Mot &amp; ") + markup.chopped(1);
+    const QByteArray index = QStringLiteral("<HTML><BODY><UL><LI><OBJECT type=\"text/sitemap\">"
+                                            "<param name=\"Name\" value='%1'>"
+                                            "<param name=\"Local\" value=\"accueil.htm\">"
+                                            "</OBJECT></UL></BODY></HTML>")
+                                 .arg(name)
+                                 .toUtf8();
+    const std::vector<THelpEntry> entries = ReadSitemap(QString::fromUtf8(index));
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().Name, QStringLiteral("Mot & ") + markup.chopped(1));
+
+    const QString path = m_dir.filePath("balise.chm");
+    // Padded, the crafted index's length takes as many bytes in the directory as the original's.
+    const QByteArray crafted = WithStoredObject({"/index.hhk"}, index + QByteArray(Mebibyte, ' '));
+    QVERIFY(!crafted.isEmpty());
+    QVERIFY(Write(path, crafted));
+    const FifoWatch watch(QFile::encodeName(fifo));
+    THelpWindow window(path);
+    window.showIndex();
+    QVERIFY2(!watch.opened(), "an index entry's name opened the FIFO");
+    const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("HelpIndex"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Mot & ") + markup.chopped(1));
 }
 
 QTEST_MAIN(TestHelpFile)

@@ -9,6 +9,10 @@ namespace {
 
 // Two pixels, as the main window's controls show their focus.
 constexpr int BandWidth = 2;
+// The highlight colour darkened: the plain one, over the grey borders that the style gives the
+// tool buttons, fields and lists, changes them by 1.6:1 only; darkened thus, by 3.4:1 against
+// those borders and 6:1 or more against the window's and the lists' backgrounds.
+constexpr int Darker = 160;
 
 // The box of the control that shows the focus, in the control's coordinates.
 QRect FocusBox(const QWidget *control)
@@ -79,7 +83,7 @@ void THelpFocusFrame::place()
 void THelpFocusFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor colour = palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor colour = palette().color(QPalette::Active, QPalette::Highlight).darker(Darker);
     painter.setPen(QPen(colour, BandWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     // A pen as wide as the band, centred half its width inside, keeps the band in the box.
     const qreal inset = BandWidth / 2.0;

@@ -205,6 +205,8 @@ QWidget *THelpWindow::createToolbar()
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
     connect(m_hide, &QToolButton::clicked, this, &THelpWindow::toggleTabs);
+    connect(m_back, &QToolButton::clicked, this, [this] { m_browser->backward(); });
+    connect(m_forward, &QToolButton::clicked, this, [this] { m_browser->forward(); });
     connect(m_print, &QToolButton::clicked, this, &THelpWindow::print);
     return toolbar;
 }

@@ -3,6 +3,8 @@
 #include "thelpbrowser.h"
 #include "thelplinkaccessible.h"
 
+#include <QTextCursor>
+
 THelpPageAccessible::THelpPageAccessible(THelpBrowser *browser)
     : QAccessibleWidget(browser, QAccessible::Document)
 {
@@ -87,4 +89,71 @@ QAccessibleInterface *THelpPageAccessible::childAt(int x, int y) const
             return found;
     }
     return nullptr;
+}
+
+void *THelpPageAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface *>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+void THelpPageAccessible::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    const QTextCursor cursor = browser()->textCursor();
+    const bool any = selectionIndex == 0 && cursor.hasSelection();
+    *startOffset = any ? cursor.selectionStart() : 0;
+    *endOffset = any ? cursor.selectionEnd() : 0;
+}
+
+int THelpPageAccessible::selectionCount() const
+{
+    return browser()->textCursor().hasSelection() ? 1 : 0;
+}
+
+int THelpPageAccessible::cursorPosition() const
+{
+    return browser()->textCursor().position();
+}
+
+QString THelpPageAccessible::text(int startOffset, int endOffset) const
+{
+    const QString whole = browser()->toPlainText();
+    startOffset = qBound(0, startOffset, int(whole.size()));
+    endOffset
+        = endOffset < 0 ? int(whole.size()) : qBound(startOffset, endOffset, int(whole.size()));
+    return whole.mid(startOffset, endOffset - startOffset);
+}
+
+int THelpPageAccessible::characterCount() const
+{
+    return int(browser()->toPlainText().size());
+}
+
+QRect THelpPageAccessible::characterRect(int offset) const
+{
+    QTextCursor cursor(browser()->document());
+    cursor.setPosition(qBound(0, offset, characterCount()));
+    const QRect box = browser()->cursorRect(cursor);
+    return QRect(browser()->viewport()->mapToGlobal(box.topLeft()), box.size());
+}
+
+int THelpPageAccessible::offsetAtPoint(const QPoint &point) const
+{
+    return browser()->cursorForPosition(browser()->viewport()->mapFromGlobal(point)).position();
+}
+
+void THelpPageAccessible::scrollToSubstring(int startIndex, int)
+{
+    QTextCursor cursor(browser()->document());
+    cursor.setPosition(qBound(0, startIndex, characterCount()));
+    browser()->setTextCursor(cursor);
+    browser()->ensureCursorVisible();
+}
+
+QString THelpPageAccessible::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    *startOffset = offset;
+    *endOffset = offset;
+    return QString();
 }

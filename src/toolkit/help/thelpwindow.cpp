@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -402,9 +403,14 @@ void THelpWindow::selectKeyword(const QString &typed)
 
 void THelpWindow::searchTabShown()
 {
+    QWidget *tab = m_tabs->currentWidget();
     // The search's words are read from the pages once, when it is first wanted.
-    if (m_tabs->currentWidget() == m_searchTab && !m_search)
+    if (tab == m_searchTab && !m_search)
         m_search = std::make_unique<THelpSearch>(m_file);
+    // Ctrl+Tab from inside a tab leads the keyboard into the next one's first field; on the tab
+    // bar itself the focus stays, for the arrows to go on through the tabs.
+    if (m_tabs->isAncestorOf(QApplication::focusWidget()) && !m_tabs->tabBar()->hasFocus())
+        (tab == m_searchTab ? m_searchWords : tab == m_indexTab ? m_keyword : tab)->setFocus();
 }
 
 void THelpWindow::search()

@@ -415,6 +415,10 @@ void TestHelpViewer::pageForAScreenReader()
     QVERIFY(page);
     QCOMPARE(page->role(), QAccessible::Document);
     QCOMPARE(page->text(QAccessible::Name), QStringLiteral("Accueil"));
+    QVERIFY(page->textInterface());
+    QVERIFY(page->textInterface()
+                ->text(0, page->textInterface()->characterCount())
+                .contains(QStringLiteral("Un élève lit la page des commandes")));
     QCOMPARE(page->childCount(), 2);
     const QStringList names = {"page des commandes", "page du cœur"};
     const QStringList targets = {"chm:/b.htm", "chm:/c.htm"};

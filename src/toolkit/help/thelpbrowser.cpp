@@ -188,7 +188,38 @@ bool THelpBrowser::focusNextPrevChild(bool next)
     const int after = focusedLink();
     if (hasFocus() && after >= 0 && after != before)
         tellLinkFocused(after);
+    showMarks();
     return moved;
+}
+
+void THelpBrowser::focusInEvent(QFocusEvent *event)
+{
+    QTextBrowser::focusInEvent(event);
+    showMarks();
+}
+
+void THelpBrowser::focusOutEvent(QFocusEvent *event)
+{
+    QTextBrowser::focusOutEvent(event);
+    showMarks();
+}
+
+void THelpBrowser::showMarks()
+{
+    QList<QTextEdit::ExtraSelection> marks = m_wordMarks;
+    const int link = hasFocus() ? focusedLink() : -1;
+    if (link >= 0) {
+        // Qt marks the link reached with a dotted line alone; it is drawn as selected text,
+        // 3.7:1 against the page in the highlight colours of the palette.
+        QTextCursor cursor(document());
+        cursor.setPosition(links().at(link).Start);
+        cursor.setPosition(links().at(link).End, QTextCursor::KeepAnchor);
+        QTextCharFormat reached;
+        reached.setBackground(palette().color(QPalette::Active, QPalette::Highlight));
+        reached.setForeground(palette().color(QPalette::Active, QPalette::HighlightedText));
+        marks.append({cursor, reached});
+    }
+    setExtraSelections(marks);
 }
 
 void THelpBrowser::tellLinkFocused(int index)
@@ -226,7 +257,8 @@ void THelpBrowser::markWords(const QStringList &foldedWords)
             }
         }
     }
-    setExtraSelections(marks);
+    m_wordMarks = marks;
+    showMarks();
 }
 
 void THelpBrowser::followLink(const QUrl &link)

@@ -54,16 +54,22 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void followLink(const QUrl &link);
     void documentChanged();
     void tellLinkFocused(int index);
+    // Shows the searched words' marks, and the link the keyboard has reached while the page
+    // has the focus.
+    void showMarks();
 
     const TChmFile &m_file;
     mutable QList<THelpLink> m_links;
     mutable bool m_linksRead = false;
     int m_generation = 0;
+    QList<QTextEdit::ExtraSelection> m_wordMarks;
 };
 
 // The answer to a page's request for a resource, from the help file alone (see

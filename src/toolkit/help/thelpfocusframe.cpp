@@ -76,7 +76,10 @@ void THelpFocusFrame::place()
     const QRect placed(m_framed->mapTo(parentWidget(), box.topLeft()), box.size());
     if (geometry() != placed)
         setGeometry(placed);
-    raise();
+    // Raising repaints what lies under the band, the control among it: only when needed, or
+    // each of the control's paints would bring another.
+    if (parentWidget()->children().constLast() != this)
+        raise();
     show();
 }
 

@@ -3,6 +3,7 @@
 #include "tchmfile.h"
 #include "thelpbrowser.h"
 #include "thelpentry.h"
+#include "thelpsearch.h"
 #include "thelpwindow.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,7 @@ private slots:
     void linksLeavingTheFile();
     void entryNamesNeverReachTheDisk_data();
     void entryNamesNeverReachTheDisk();
+    void searchNeverReachesTheDisk();
 
 public slots:
     void recordOpened(const QUrl &url) { m_opened << url; }
@@ -360,6 +362,13 @@ void TestHelpFile::initTestCase()
         QVERIFY(Write(source + QLatin1Char('/') + page.page, Page(page.body)));
         files += QLatin1String(page.page) + QLatin1Char('\n');
     }
+    // A style sheet is asked for from the page's head.
+    QVERIFY(Write(source + "/fifo-style.htm",
+        Page("").replace("<head>",
+            QStringLiteral("<head><link rel=stylesheet type=\"text/css\" href=\"%1\">")
+                .arg(QUrl::fromLocalFile(m_dir.filePath("fifo")).url())
+                .toUtf8())));
+    files += QStringLiteral("fifo-style.htm\n");
     QVERIFY(Write(source + "/a.htm", Page("<p>Accueil</p>")));
     QVERIFY(Write(source + "/links.htm", Page("<p>Liens</p>")));
     QVERIFY(Write(source + "/pages.hhp",
@@ -597,6 +606,7 @@ void TestHelpFile::fifoIsNeverOpened_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("picture by absolute path") << "fifo-picture-path.htm";
     QTest::newRow("picture by file URL") << "fifo-picture-url.htm";
+    QTest::newRow("style sheet by file URL") << "fifo-style.htm";
 }
 
 void TestHelpFile::fifoIsNeverOpened()
@@ -647,21 +657,23 @@ void TestHelpFile::linksLeavingTheFile()
 
 void TestHelpFile::entryNamesNeverReachTheDisk_data()
 {
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("markup");
     // /dev/zero never ends: a reader that opens it grows without bound; a FIFO with no writer
-    // holds its reader for ever, unless the watch lets it go.
-    QTest::newRow("a style sheet on /dev/zero") << "/dev/zero";
-    QTest::newRow("a style sheet on a FIFO") << "fifo";
-    QTest::newRow("a picture on a FIFO") << "fifo-picture";
+    // holds its reader for ever, unless the watch lets it go. "%1" is the FIFO.
+    QTest::newRow("a style sheet on /dev/zero") << "<link rel=stylesheet href=/dev/zero>";
+    QTest::newRow("a style sheet typed as CSS on /dev/zero")
+        << "<link rel=stylesheet type=text/css href=/dev/zero>";
+    QTest::newRow("a style sheet typed as CSS on a FIFO")
+        << "<link rel=stylesheet type=text/css href=%1>";
+    QTest::newRow("a picture on a FIFO") << "<img src=%1>";
 }
 
 void TestHelpFile::entryNamesNeverReachTheDisk()
 {
-    QFETCH(QString, target);
+    QFETCH(QString, markup);
     const QString fifo = m_dir.filePath("fifo");
-    const QString markup = target == "fifo-picture"
-        ? QStringLiteral("<img src=%1>").arg(fifo)
-        : QStringLiteral("<link rel=stylesheet href=%1>").arg(target == "fifo" ? fifo : target);
+    if (markup.contains("%1"))
+        markup = markup.arg(fifo);
     // The name's entity sends it through the decoding of entities; in single quotes the
     // markup's own ">" would end the tag, so the crafted name stops short of it.
     const QString name = QStringLiteral("Mot &amp; ") + markup.chopped(1);
@@ -687,6 +699,18 @@ void TestHelpFile::entryNamesNeverReachTheDisk()
     const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("HelpIndex"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Mot & ") + markup.chopped(1));
+}
+
+void TestHelpFile::searchNeverReachesTheDisk()
+{
+    // The search reads every page of the file, those that reach for the FIFO among them.
+    const FifoWatch watch(QFile::encodeName(m_dir.filePath("fifo")));
+    TChmFile file;
+    QCOMPARE(file.open(m_pages), QString());
+    const THelpSearch search(file);
+    QVERIFY2(!watch.opened(), "the search opened the FIFO");
+    QCOMPARE(search.find(QStringLiteral("accueil")).size(), 1);
+    QCOMPARE(search.find(QStringLiteral("liens")).size(), 1);
 }
 
 QTEST_MAIN(TestHelpFile)

@@ -38,7 +38,10 @@ private slots:
     void searchedWordsAreMarked();
     void pageForAScreenReader();
     void tabMovesFromLinkToLink();
+    void focusIsSeen_data();
     void focusIsSeen();
+    void focusBandIsPaintedOnce();
+    void focusedLinkIsMarked();
     void printsThePage();
 
 private:
@@ -138,6 +141,17 @@ double Contrast(QColor a, QColor b)
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// Counts the paint events of what it watches.
+struct PaintCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -467,49 +481,114 @@ void TestHelpViewer::tabMovesFromLinkToLink()
     QCOMPARE(browser->source(), QUrl("chm:/b.htm"));
 }
 
+void TestHelpViewer::focusIsSeen_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("controls");
+    // Précédent and Suivant wait for a history, and take no focus meanwhile.
+    const QStringList toolbar = {"HelpHide", "HelpPrint", "qt_tabwidget_tabbar"};
+    QTest::newRow("Sommaire") << 0 << toolbar + QStringList({"HelpContents", "HelpBrowser"});
+    QTest::newRow("Index") << 1
+                           << toolbar
+            + QStringList({"HelpKeyword", "HelpIndex", "HelpIndexShow", "HelpBrowser"});
+    QTest::newRow("Rechercher") << 2
+                                << toolbar
+            + QStringList(
+                {"HelpSearchWords", "HelpSearchRun", "HelpFound", "HelpSearchShow", "HelpBrowser"});
+}
+
 void TestHelpViewer::focusIsSeen()
 {
+    QFETCH(int, tab);
+    QFETCH(QStringList, controls);
     const auto window = openWindow();
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    Part<QTabWidget>(*window, "HelpTabs")->setCurrentIndex(1);
+    Part<QTabWidget>(*window, "HelpTabs")->setCurrentIndex(tab);
     // Every control of the window that takes the focus, in the order Tab reaches them.
-    QList<QWidget *> controls;
+    QList<QWidget *> reached;
+    QStringList names;
     for (QWidget *widget = window->nextInFocusChain(); widget != window.get();
          widget = widget->nextInFocusChain())
         if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
-            && !widget->focusProxy())
-            controls << widget;
-    // Masquer, Imprimer (Précédent and Suivant wait for a history), the tabs, the keyword
-    // field, the index, Afficher and the page.
-    QCOMPARE(controls.size(), 7);
+            && !widget->focusProxy()) {
+            reached << widget;
+            names << widget->objectName();
+        }
+    QCOMPARE(names, controls);
     QWidget *elsewhere = Part<QToolButton>(*window, "HelpPrint");
-    for (QWidget *control : controls) {
+    for (QWidget *control : reached) {
         QWidget *away = control == elsewhere ? Part<QToolButton>(*window, "HelpHide") : elsewhere;
         away->setFocus();
         const QImage before = window->grab().toImage();
         control->setFocus();
         QVERIFY(control->hasFocus());
         const QImage after = window->grab().toImage();
-        // The band's pixels beside the control's top edge, against what stood there before.
+        // The band's pixels along the control's top and left edges (the current tab's, for
+        // the tab bar), against what stood there before: the change a user sees.
         QRect box(control->mapTo(window.get(), QPoint(0, 0)), control->size());
         if (auto *bar = qobject_cast<QTabBar *>(control))
             box = QRect(bar->mapTo(window.get(), bar->tabRect(bar->currentIndex()).topLeft()),
                 bar->tabRect(bar->currentIndex()).size());
-        double best = 0;
-        for (int x = box.left() + 4; x < box.right() - 4; ++x)
-            best = std::max(
-                best, Contrast(before.pixelColor(x, box.top()), after.pixelColor(x, box.top())));
-        QVERIFY2(best >= 3.0,
-            qPrintable(QStringLiteral("%1: %2:1").arg(control->objectName()).arg(best)));
         double weakest = 99;
         for (int x = box.left() + 4; x < box.right() - 4; ++x)
             weakest = std::min(
                 weakest, Contrast(before.pixelColor(x, box.top()), after.pixelColor(x, box.top())));
+        for (int y = box.top() + 4; y < box.bottom() - 4; ++y)
+            weakest = std::min(weakest,
+                Contrast(before.pixelColor(box.left(), y), after.pixelColor(box.left(), y)));
         QVERIFY2(weakest >= 3.0,
-            qPrintable(
-                QStringLiteral("%1: %2:1 at its weakest").arg(control->objectName()).arg(weakest)));
+            qPrintable(QStringLiteral("%1: %2:1").arg(control->objectName()).arg(weakest)));
     }
+}
+
+void TestHelpViewer::focusBandIsPaintedOnce()
+{
+    const auto window = openWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *contents = Part<QTreeWidget>(*window, "HelpContents");
+    PaintCounter painted;
+    contents->installEventFilter(&painted);
+    Part<QToolButton>(*window, "HelpHide")->setFocus();
+    contents->setFocus();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Once placed, the band brings no paint of the control it frames, round after round.
+    painted.count = 0;
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(painted.count, 0);
+}
+
+void TestHelpViewer::focusedLinkIsMarked()
+{
+    const auto window = openWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    THelpBrowser *browser = Browser(*window);
+    browser->setFocus();
+    const QImage before = browser->viewport()->grab().toImage();
+    QTest::keyClick(browser, Qt::Key_Tab);
+    QCOMPARE(browser->focusedLink(), 0);
+    const QImage after = browser->viewport()->grab().toImage();
+    // The link's box, where its text was blue on white, now stands out by 3:1 at least.
+    const THelpLink link = browser->links().at(0);
+    QTextCursor cursor(browser->document());
+    cursor.setPosition(link.Start + 1);
+    const QRect start = browser->cursorRect(cursor);
+    cursor.setPosition(link.End - 1);
+    const QRect box = start.united(browser->cursorRect(cursor));
+    int changed = 0;
+    int strong = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ++changed;
+                strong += Contrast(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0;
+            }
+    QVERIFY2(changed > box.width() * box.height() / 2, qPrintable(QString::number(changed)));
+    QVERIFY2(strong > changed / 2, qPrintable(QStringLiteral("%1 of %2").arg(strong).arg(changed)));
 }
 
 void TestHelpViewer::printsThePage()

@@ -177,6 +177,7 @@ void THelpBrowser::pressLink(int index)
     const QList<THelpLink> &all = links();
     if (index < 0 || index >= all.size())
         return;
+    // A copy: the page that the link shows replaces the links.
     const QUrl target = all[index].Target;
     followLink(target);
 }

@@ -18,10 +18,10 @@ constexpr int MaxSearchedPages = 2000;
 
 // A document that asks the help file, never the disk, for what a page names (a style sheet,
 // a picture): the same answers as the page pane's.
-class TSealedDocument : public QTextDocument
+class SealedDocument : public QTextDocument
 {
 public:
-    explicit TSealedDocument(const TChmFile &file)
+    explicit SealedDocument(const TChmFile &file)
         : m_file(file)
     {
     }
@@ -47,7 +47,7 @@ THelpSearch::THelpSearch(const TChmFile &file)
         const std::optional<QByteArray> bytes = file.read(path);
         if (!bytes)
             continue;
-        TSealedDocument document(file);
+        SealedDocument document(file);
         const QUrl page = HelpTopicUrl(path);
         document.setMetaInformation(QTextDocument::DocumentUrl, page.toString());
         document.setHtml(HelpText(*bytes));

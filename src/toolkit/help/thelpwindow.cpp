@@ -180,7 +180,7 @@ void THelpWindow::createWidgets()
     });
     connect(m_contents, &QTreeWidget::itemActivated, this, &THelpWindow::showItemTopic);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &THelpWindow::pageShown);
-    connect(m_tabs, &QTabWidget::currentChanged, this, &THelpWindow::searchTabShown);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &THelpWindow::tabShown);
 
     // Back and forward by the keys and the mouse's side buttons, wherever the focus is.
     auto *back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
@@ -358,7 +358,7 @@ void THelpWindow::toggleTabs()
 
 void THelpWindow::print()
 {
-    QPrinter printer;
+    QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(PrintCaption);
     if (dialog.exec() == QDialog::Accepted)
@@ -401,7 +401,7 @@ void THelpWindow::selectKeyword(const QString &typed)
     }
 }
 
-void THelpWindow::searchTabShown()
+void THelpWindow::tabShown()
 {
     QWidget *tab = m_tabs->currentWidget();
     // The search's words are read from the pages once, when it is first wanted.

@@ -64,7 +64,7 @@ private:
     void print();
     void pageShown(const QUrl &page);
     void selectKeyword(const QString &typed);
-    void searchTabShown();
+    void tabShown();
     void search();
     void showFoundTopic();
 

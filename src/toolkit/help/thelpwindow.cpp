@@ -180,6 +180,8 @@ void THelpWindow::createWidgets()
     });
     connect(m_contents, &QTreeWidget::itemActivated, this, &THelpWindow::showItemTopic);
     connect(m_browser, &QTextBrowser::sourceChanged, this, &THelpWindow::pageShown);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QWidget::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QWidget::setEnabled);
     connect(m_tabs, &QTabWidget::currentChanged, this, &THelpWindow::tabShown);
 
     // Back and forward by the keys and the mouse's side buttons, wherever the focus is.
@@ -194,7 +196,8 @@ QWidget *THelpWindow::createToolbar()
 {
     auto *toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("HelpToolbar"));
-    m_hide = NewToolButton(QStringLiteral("HelpHide"), HideCaption, "view-sidetree", toolbar);
+    m_hide
+        = NewToolButton(QStringLiteral("HelpHide"), HideCaption, "sidebar-show-symbolic", toolbar);
     m_back = NewToolButton(QStringLiteral("HelpBack"), BackCaption, "go-previous", toolbar);
     m_forward = NewToolButton(QStringLiteral("HelpForward"), ForwardCaption, "go-next", toolbar);
     m_print = NewToolButton(QStringLiteral("HelpPrint"), PrintCaption, "document-print", toolbar);
@@ -373,8 +376,6 @@ void THelpWindow::printPage(QPrinter *printer) const
 
 void THelpWindow::pageShown(const QUrl &page)
 {
-    m_back->setEnabled(m_browser->isBackwardAvailable());
-    m_forward->setEnabled(m_browser->isForwardAvailable());
     m_browser->markWords(
         PageKey(page) == PageKey(m_searchedPage) ? m_searchedWords : QStringList());
     // The contents follow the page, however it came: a link, Précédent or Suivant.

@@ -270,6 +270,7 @@ void TestHelpViewer::backAndForward()
     auto *forward = Part<QToolButton>(*window, "HelpForward");
     QVERIFY(!back->isEnabled() && !forward->isEnabled());
     window->showTopic("b.htm");
+    QVERIFY(back->isEnabled() && !forward->isEnabled());
     window->showTopic("c.htm");
     QCOMPARE(browser->source(), QUrl("chm:/c.htm"));
     QVERIFY(back->isEnabled() && !forward->isEnabled());

@@ -224,6 +224,13 @@ class ScreenReader(unittest.TestCase):
         page_named("Bienvenue dans LISTORAMA")
         desktop.key("alt+Right", "alt+Right")
         page_named("L'impression")
+        # The mouse's side buttons (X buttons 8 and 9) over the page: back, then forward; the
+        # keyboard stays where it was.
+        help_window = desktop.wait_window("^Aide de LISTORAMA$")
+        desktop.click_client(500, 300, button=8, window=help_window)
+        page_named("Les commandes de la barre d'outils")
+        desktop.click_client(500, 300, button=9, window=help_window)
+        page_named("L'impression")
         # A word searched: the pages holding it listed, one shown with Enter.
         desktop.key("ctrl+Tab")
         desktop.type_text("IMPRIMANTE")

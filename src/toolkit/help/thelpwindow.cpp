@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -457,7 +458,13 @@ bool THelpWindow::eventFilter(QObject *watched, QEvent *event)
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::BackButton && mouse->button() != Qt::ForwardButton)
         return false;
-    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+    // Taken as the window receives them, before Qt gives the focus to the control clicked: a
+    // step through the history leaves the keyboard where it was. Events sent to a control
+    // itself are taken there.
+    const bool inThisWindow = watched->isWidgetType()
+        ? static_cast<QWidget *>(watched)->window() == this
+        : watched == windowHandle();
+    if (!inThisWindow)
         return false;
     if (event->type() == QEvent::MouseButtonPress)
         mouse->button() == Qt::BackButton ? m_browser->backward() : m_browser->forward();

@@ -1,6 +1,9 @@
 // Prints what the About dialog's fader and the help window cost: the time to draw one
-// cross-faded frame against the 30 ms between two frames, and the time to open the help file.
+// cross-faded frame against the 30 ms between two frames, the time to open the help file, and
+// the time the help's search takes to read the words of every page when first used.
 
+#include "tchmfile.h"
+#include "thelpsearch.h"
 #include "thelpwindow.h"
 #include "ttextfader.h"
 
@@ -37,6 +40,18 @@ double OpenMilliseconds(const QString &helpFile, int opens)
     return timer.nsecsElapsed() / 1e6 / opens;
 }
 
+double SearchMilliseconds(const QString &helpFile, int builds)
+{
+    TChmFile file;
+    if (!file.open(helpFile).isEmpty())
+        return -1;
+    QElapsedTimer timer;
+    timer.start();
+    for (int build = 0; build < builds; ++build)
+        THelpSearch search(file);
+    return timer.nsecsElapsed() / 1e6 / builds;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,5 +77,7 @@ int main(int argc, char **argv)
     const QString helpFile = QDir(QCoreApplication::applicationDirPath()).filePath("Listorama.chm");
     std::printf("help window: %.2f ms to open %s on its index\n", OpenMilliseconds(helpFile, 50),
         qPrintable(helpFile));
+    std::printf("help search: %.2f ms to read the words of every page of %s\n",
+        SearchMilliseconds(helpFile, 50), qPrintable(helpFile));
     return 0;
 }

@@ -59,13 +59,13 @@ constexpr qint64 Period = 1970;
 
 const QRgb Black = qRgb(0, 0, 0);
 
-
-
+// The name of the list the help window shows: the contents are their tab, the index's list
+// stands in its tab.
 QString CurrentTabName(THelpWindow *window)
 {
-    return window->findChild<QTabWidget *>(QStringLiteral("HelpTabs"))
-        ->currentWidget()
-        ->objectName();
+    QWidget *tab = window->findChild<QTabWidget *>(QStringLiteral("HelpTabs"))->currentWidget();
+    auto *list = qobject_cast<QTreeWidget *>(tab) ? tab : tab->findChild<QTreeWidget *>();
+    return list->objectName();
 }
 
 QUrl ShownPage(THelpWindow *window)

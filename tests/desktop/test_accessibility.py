@@ -180,18 +180,81 @@ class ScreenReader(unittest.TestCase):
 
         window, tabs = wait_for(help_window, what="the help window")
         self.assertEqual(window.getRoleName(), "frame")
-        self.assertEqual([tab.name for tab in tabs], ["Sommaire", "Index"])
+        self.assertEqual([tab.name for tab in tabs], ["Sommaire", "Index", "Rechercher"])
         # Opened at the index: its list is the one shown, and it is named as its tab.
         lists = {node.name: node.getState().contains(pyatspi.STATE_SHOWING)
                  for node in descendants(window) if node.getRoleName() == "tree"}
-        self.assertEqual(lists, {"Sommaire": False, "Index": True})
-        # The page pane is read-only text, the default topic in it.
-        pages = [text_of(node) for node in descendants(window)
-                 if node.getRoleName() in ("label", "text")]
-        self.assertTrue(any("LISTORAMA" in page for page in pages), pages)
+        self.assertEqual(lists, {"Sommaire": False, "Index": True,
+                                 "Sélectionnez la rubrique à afficher": False})
         headers_read = [node.name for node in descendants(window)
                         if node.getRoleName() == "table column header"]
         self.assertNotIn("1", headers_read)
+        toolbar = [node.name for node in descendants(window)
+                   if node.getRoleName() == "push button"][:4]
+        self.assertEqual(toolbar, ["Masquer", "Précédent", "Suivant", "Imprimer"])
+
+        # The page is a document named by its title, its text readable, its links its
+        # children: role link, text as name, target as description, a press action.
+        def page():
+            pump()
+            found = [node for node in descendants(window)
+                     if node.getRoleName() == "document frame"]
+            return found[0] if found else None
+
+        def page_named(name):
+            return wait_for(lambda: page() is not None and page().name == name and page(),
+                            what=f"the page « {name} »")
+
+        home = page_named("Bienvenue dans LISTORAMA")
+        self.assertIn("LISTORAMA", text_of(home))
+        links = [home.getChildAtIndex(index) for index in range(home.childCount)]
+        self.assertEqual([link.getRoleName() for link in links], ["link"] * 8)
+        self.assertEqual(links[3].description, "chm:/impression.htm")
+        self.assertTrue(all(link.name for link in links), [link.name for link in links])
+        links[4].queryAction().doAction(actions(links[4])["press"])
+        page_named("Les commandes de la barre d'outils")
+
+        # By the keys alone: a keyword typed into the index and shown, back and forward.
+        desktop.type_text("impr")
+        desktop.key("Return")
+        page_named("L'impression")
+        desktop.key("alt+Left")
+        page_named("Les commandes de la barre d'outils")
+        desktop.key("alt+Left")
+        page_named("Bienvenue dans LISTORAMA")
+        desktop.key("alt+Right", "alt+Right")
+        page_named("L'impression")
+        # The mouse's side buttons (X buttons 8 and 9) over the page: back, then forward; the
+        # keyboard stays where it was.
+        help_window = desktop.wait_window("^Aide de LISTORAMA$")
+        desktop.click_client(500, 300, button=8, window=help_window)
+        page_named("Les commandes de la barre d'outils")
+        desktop.click_client(500, 300, button=9, window=help_window)
+        page_named("L'impression")
+        # A word searched: the pages holding it listed, one shown with Enter.
+        desktop.key("ctrl+Tab")
+        desktop.type_text("IMPRIMANTE")
+        desktop.key("Return")
+        found = next(node for node in descendants(window)
+                     if node.getRoleName() == "tree"
+                     and node.name == "Sélectionnez la rubrique à afficher")
+        wait_for(lambda: pump() or found.getState().contains(pyatspi.STATE_SHOWING),
+                 what="the search's list")
+        titles = [node.name for node in descendants(found)
+                  if node.getRoleName() not in ("table column header", "tree")]
+        self.assertEqual(titles, ["L'impression", "Les commandes de la barre d'outils"])
+        desktop.key("Down", "Return")
+        shown = page_named("Les commandes de la barre d'outils")
+        # Tab from the list through Afficher into the page: each link reached is told.
+        heard.clear()
+        desktop.key("Tab", "Tab", "Tab")
+        wait_for(lambda: pump() or any(role == "link" and data for kind, role, data in heard
+                                       if kind.startswith("object:state-changed:focused")),
+                 what="a link's focus event")
+        focused = [node for node in (shown.getChildAtIndex(index)
+                                     for index in range(shown.childCount))
+                   if node.getState().contains(pyatspi.STATE_FOCUSED)]
+        self.assertEqual(len(focused), 1)
 
         # "A propos" through its action: the dialog's texts, and both links with their targets.
         about = buttons[6]

@@ -252,6 +252,19 @@ void TChmFile::close()
     IndexFile.clear();
 }
 
+QStringList TChmFile::pagePaths() const
+{
+    QStringList paths;
+    for (mschmd_file *object = m_header ? m_header->files : nullptr; object;
+         object = object->next) {
+        const QString path = QString::fromUtf8(object->filename);
+        if (path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
+            || path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+            paths << path;
+    }
+    return paths;
+}
+
 mschmd_file *TChmFile::find(const QString &objectPath) const
 {
     return m_objects.value(ObjectKey(objectPath));

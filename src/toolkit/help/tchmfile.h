@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
 
     // Whether the file's directory lists an object under that path ("/page.htm").
     bool holds(const QString &objectPath) const;
+
+    // The paths of the pages the file's directory lists (".htm" and ".html" objects), in its
+    // order.
+    QStringList pagePaths() const;
 
     // The object stored under that path, or nothing when the file lists none or it cannot
     // be read back (damaged, or larger than any help object).

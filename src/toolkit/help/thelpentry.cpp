@@ -66,6 +66,17 @@ bool NextAttribute(QStringView text, qsizetype &at, Attribute &attribute)
     return false;
 }
 
+// A value's entities decoded, and nothing else of it read as markup: a tag in it would be
+// parsed, and a style sheet or a picture it names read from the disk (an endless /dev/zero, a
+// FIFO that holds the window). With its angle brackets escaped the text holds no tag at all.
+QString DecodedEntities(QStringView value)
+{
+    QString text = value.toString();
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return QTextDocumentFragment::fromHtml(text).toPlainText();
+}
+
 // The value of a tag's attribute (the last one of that name, in any letter case), its
 // entities decoded.
 QString AttributeValue(QStringView attributes, QLatin1StringView wanted)
@@ -76,7 +87,7 @@ QString AttributeValue(QStringView attributes, QLatin1StringView wanted)
         if (attribute.name.compare(wanted, Qt::CaseInsensitive) == 0)
             found = attribute.value;
     if (found.contains(QLatin1Char('&')))
-        return QTextDocumentFragment::fromHtml(found.toString()).toPlainText();
+        return DecodedEntities(found);
     return found.toString();
 }
 

@@ -120,9 +120,13 @@ QTreeWidget *Tree(THelpWindow &window, const char *name)
     return window.findChild<QTreeWidget *>(QString::fromLatin1(name));
 }
 
+// The list of the tab shown: the contents are their tab, the index's list stands in its tab.
 QWidget *CurrentTab(THelpWindow &window)
 {
-    return window.findChild<QTabWidget *>(QStringLiteral("HelpTabs"))->currentWidget();
+    QWidget *tab = window.findChild<QTabWidget *>(QStringLiteral("HelpTabs"))->currentWidget();
+    if (qobject_cast<QTreeWidget *>(tab))
+        return tab;
+    return tab->findChild<QTreeWidget *>();
 }
 
 void ClickItem(QTreeWidget *tree, const QString &text)

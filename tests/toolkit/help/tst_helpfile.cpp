@@ -3,6 +3,7 @@
 #include "tchmfile.h"
 #include "thelpbrowser.h"
 #include "thelpentry.h"
+#include "thelpsearch.h"
 #include "thelpwindow.h"
 
 #include <QDesktopServices>
@@ -40,6 +41,9 @@ private slots:
     void fifoIsNeverOpened();
     void linksLeavingTheFile_data();
     void linksLeavingTheFile();
+    void entryNamesNeverReachTheDisk_data();
+    void entryNamesNeverReachTheDisk();
+    void searchNeverReachesTheDisk();
 
 public slots:
     void recordOpened(const QUrl &url) { m_opened << url; }
@@ -358,6 +362,13 @@ void TestHelpFile::initTestCase()
         QVERIFY(Write(source + QLatin1Char('/') + page.page, Page(page.body)));
         files += QLatin1String(page.page) + QLatin1Char('\n');
     }
+    // A style sheet is asked for from the page's head.
+    QVERIFY(Write(source + "/fifo-style.htm",
+        Page("").replace("<head>",
+            QStringLiteral("<head><link rel=stylesheet type=\"text/css\" href=\"%1\">")
+                .arg(QUrl::fromLocalFile(m_dir.filePath("fifo")).url())
+                .toUtf8())));
+    files += QStringLiteral("fifo-style.htm\n");
     QVERIFY(Write(source + "/a.htm", Page("<p>Accueil</p>")));
     QVERIFY(Write(source + "/links.htm", Page("<p>Liens</p>")));
     QVERIFY(Write(source + "/pages.hhp",
@@ -595,6 +606,7 @@ void TestHelpFile::fifoIsNeverOpened_data()
     QTest::addColumn<QString>("page");
     QTest::newRow("picture by absolute path") << "fifo-picture-path.htm";
     QTest::newRow("picture by file URL") << "fifo-picture-url.htm";
+    QTest::newRow("style sheet by file URL") << "fifo-style.htm";
 }
 
 void TestHelpFile::fifoIsNeverOpened()
@@ -641,6 +653,64 @@ void TestHelpFile::linksLeavingTheFile()
     ClickLink(browser, QStringLiteral("le lien"));
     QDesktopServices::unsetUrlHandler(link.scheme());
     QCOMPARE(m_opened, opened ? QList<QUrl> {link} : QList<QUrl>());
+}
+
+void TestHelpFile::entryNamesNeverReachTheDisk_data()
+{
+    QTest::addColumn<QString>("markup");
+    // /dev/zero never ends: a reader that opens it grows without bound; a FIFO with no writer
+    // holds its reader for ever, unless the watch lets it go. "%1" is the FIFO.
+    QTest::newRow("a style sheet on /dev/zero") << "<link rel=stylesheet href=/dev/zero>";
+    QTest::newRow("a style sheet typed as CSS on /dev/zero")
+        << "<link rel=stylesheet type=text/css href=/dev/zero>";
+    QTest::newRow("a style sheet typed as CSS on a FIFO")
+        << "<link rel=stylesheet type=text/css href=%1>";
+    QTest::newRow("a picture on a FIFO") << "<img src=%1>";
+}
+
+void TestHelpFile::entryNamesNeverReachTheDisk()
+{
+    QFETCH(QString, markup);
+    const QString fifo = m_dir.filePath("fifo");
+    if (markup.contains("%1"))
+        markup = markup.arg(fifo);
+    // The name's entity sends it through the decoding of entities; in single quotes the
+    // markup's own ">" would end the tag, so the crafted name stops short of it.
+    const QString name = QStringLiteral("Mot &amp; ") + markup.chopped(1);
+    const QByteArray index = QStringLiteral("<HTML><BODY><UL><LI><OBJECT type=\"text/sitemap\">"
+                                            "<param name=\"Name\" value='%1'>"
+                                            "<param name=\"Local\" value=\"accueil.htm\">"
+                                            "</OBJECT></UL></BODY></HTML>")
+                                 .arg(name)
+                                 .toUtf8();
+    const std::vector<THelpEntry> entries = ReadSitemap(QString::fromUtf8(index));
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().Name, QStringLiteral("Mot & ") + markup.chopped(1));
+
+    const QString path = m_dir.filePath("balise.chm");
+    // Padded, the crafted index's length takes as many bytes in the directory as the original's.
+    const QByteArray crafted = WithStoredObject({"/index.hhk"}, index + QByteArray(Mebibyte, ' '));
+    QVERIFY(!crafted.isEmpty());
+    QVERIFY(Write(path, crafted));
+    const FifoWatch watch(QFile::encodeName(fifo));
+    THelpWindow window(path);
+    window.showIndex();
+    QVERIFY2(!watch.opened(), "an index entry's name opened the FIFO");
+    const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("HelpIndex"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Mot & ") + markup.chopped(1));
+}
+
+void TestHelpFile::searchNeverReachesTheDisk()
+{
+    // The search reads every page of the file, those that reach for the FIFO among them.
+    const FifoWatch watch(QFile::encodeName(m_dir.filePath("fifo")));
+    TChmFile file;
+    QCOMPARE(file.open(m_pages), QString());
+    const THelpSearch search(file);
+    QVERIFY2(!watch.opened(), "the search opened the FIFO");
+    QCOMPARE(search.find(QStringLiteral("accueil")).size(), 1);
+    QCOMPARE(search.find(QStringLiteral("liens")).size(), 1);
 }
 
 QTEST_MAIN(TestHelpFile)

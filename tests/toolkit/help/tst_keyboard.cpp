@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
@@ -332,12 +333,15 @@ void TestKeyboard::helpIndexByKeyboard()
     help.showIndex();
     QVERIFY(QTest::qWaitForWindowActive(&help));
     auto *index = help.findChild<QTreeWidget *>(QStringLiteral("HelpIndex"));
+    auto *keyword = help.findChild<QLineEdit *>(QStringLiteral("HelpKeyword"));
     auto *page = help.findChild<QTextBrowser *>(QStringLiteral("HelpBrowser"));
-    QVERIFY(index && page);
-    // The keyboard starts in the index: Down chooses the first entry, Enter shows its page.
-    QTRY_VERIFY(index->hasFocus());
-    QTest::keyClick(index, Qt::Key_Down);
-    QTest::keyClick(index, Qt::Key_Return);
+    QVERIFY(index && keyword && page);
+    // The keyboard starts in the index's keyword field: Down chooses the first entry of the
+    // list below, Enter shows its page.
+    QTRY_VERIFY(keyword->hasFocus());
+    QTest::keyClick(keyword, Qt::Key_Down);
+    QTest::keyClick(keyword, Qt::Key_Return);
+    QCOMPARE(index->currentItem(), index->topLevelItem(0));
     QTreeWidgetItem *chosen = index->currentItem();
     QVERIFY(chosen);
     QCOMPARE(page->source(), HelpTopicUrl(chosen->data(0, Qt::UserRole).toString()));

@@ -97,6 +97,9 @@ private slots:
     void selectionFollowsItsRow();
     void clearEmptiesTheList();
     void imageListSharesPictures();
+    void listMovesByRows_data();
+    void listMovesByRows();
+    void typingFindsNamesFromAnyColumn();
 
     void treeRootAndTopNodes();
     void treeShowsSubfoldersInLocaleOrder();
@@ -290,6 +293,71 @@ void TestListView::imageListSharesPictures()
     QCOMPARE(images.icon(second).cacheKey(), folder.cacheKey());
     QVERIFY(images.icon(-1).isNull());
     QVERIFY(images.icon(2).isNull());
+}
+
+void TestListView::listMovesByRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column"); // where the row is clicked
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("expected"); // the row selected and current after the key
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("End from the size column") << 2 << 1 << int(Qt::Key_End) << none << 29;
+    QTest::newRow("Home from the size column") << 10 << 1 << int(Qt::Key_Home) << none << 0;
+    QTest::newRow("Ctrl+End") << 4 << 0 << int(Qt::Key_End)
+                              << Qt::KeyboardModifiers(Qt::ControlModifier) << 29;
+    QTest::newRow("Ctrl+Home") << 4 << 1 << int(Qt::Key_Home)
+                               << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::newRow("Down") << 3 << 1 << int(Qt::Key_Down) << none << 4;
+    QTest::newRow("Up") << 3 << 1 << int(Qt::Key_Up) << none << 2;
+    // Every row is in sight: a page goes to the last or first.
+    QTest::newRow("PageDown") << 0 << 1 << int(Qt::Key_PageDown) << none << 29;
+    QTest::newRow("PageUp") << 29 << 1 << int(Qt::Key_PageUp) << none << 0;
+    QTest::newRow("Right stays on the row") << 5 << 0 << int(Qt::Key_Right) << none << 5;
+    QTest::newRow("Left stays on the row") << 5 << 1 << int(Qt::Key_Left) << none << 5;
+}
+
+void TestListView::listMovesByRows()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, expected);
+    m_list->beginUpdate();
+    for (int i = 0; i < 30; ++i)
+        m_list->Items()->addItem(Row(
+            QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("%1 Ko").arg(i)));
+    m_list->endUpdate();
+    m_list->resize(400, 30 * m_list->rowHeight(0) + 60);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QAbstractItemModel *model = m_list->model();
+
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {},
+        m_list->visualRect(model->index(row, column)).center());
+    QCOMPARE(m_list->currentIndex(), model->index(row, 0));
+    QTest::keyClick(m_list.get(), Qt::Key(key), modifiers);
+    QCOMPARE(m_list->currentIndex(), model->index(expected, 0));
+    QVERIFY(m_list->isItemSelected(expected));
+}
+
+void TestListView::typingFindsNamesFromAnyColumn()
+{
+    m_list->beginUpdate();
+    for (const char *caption : {"notes", "photo", "zèbre"})
+        m_list->Items()->addItem(Row(QString::fromUtf8(caption), QStringLiteral("1 Ko")));
+    m_list->endUpdate();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QAbstractItemModel *model = m_list->model();
+    QTest::mouseClick(
+        m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(model->index(0, 1)).center());
+    QTest::keyClicks(m_list.get(), QStringLiteral("ph"));
+    QCOMPARE(m_list->currentIndex(), model->index(1, 0));
+    QVERIFY(m_list->isItemSelected(1));
 }
 
 void TestListView::treeRootAndTopNodes()

@@ -110,11 +110,14 @@ private slots:
     void contextMenuOpensFolder();
     void contextMenuReloads();
     void contextMenuOfVirtualNode();
+    void shiftF10OpensTheCurrentNodesMenu();
 
 private:
     // Runs the tree's context menu on a node, choosing the action with that caption.
     QStringList chooseFromMenu(
         const QModelIndex &node, const QString &caption, QList<bool> *enabled = nullptr);
+    // Chooses the action with that caption in the next menu to open, noting every caption.
+    void armMenuChoice(const QString &caption, QStringList *captions, QList<bool> *enabled);
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TListView> m_list;
@@ -442,18 +445,15 @@ void TestListView::doubleClickTellsAndToggles()
     QVERIFY(m_tree->isExpanded(home));
 }
 
-QStringList TestListView::chooseFromMenu(
-    const QModelIndex &node, const QString &caption, QList<bool> *enabled)
+void TestListView::armMenuChoice(
+    const QString &caption, QStringList *captions, QList<bool> *enabled)
 {
-    m_tree->resize(300, 400);
-    m_tree->show();
-    QStringList captions;
-    QTimer::singleShot(0, this, [&] {
+    QTimer::singleShot(0, this, [=] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         for (QAction *action : menu->actions()) {
-            captions.append(action->text());
+            captions->append(action->text());
             if (enabled)
                 enabled->append(action->isEnabled());
             if (action->text() == caption)
@@ -461,6 +461,15 @@ QStringList TestListView::chooseFromMenu(
         }
         menu->close();
     });
+}
+
+QStringList TestListView::chooseFromMenu(
+    const QModelIndex &node, const QString &caption, QList<bool> *enabled)
+{
+    m_tree->resize(300, 400);
+    m_tree->show();
+    QStringList captions;
+    armMenuChoice(caption, &captions, enabled);
     const QPoint at = m_tree->visualRect(node).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_tree->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(m_tree->viewport(), &event);
@@ -478,6 +487,22 @@ void TestListView::contextMenuCopiesPath()
     // The right click selected the node it was made on.
     QCOMPARE(m_tree->Path(), m_home->filePath(QStringLiteral("Alpha")));
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("Alpha")));
+}
+
+void TestListView::shiftF10OpensTheCurrentNodesMenu()
+{
+    m_tree->resize(300, 400);
+    m_tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
+    QVERIFY(m_tree->selectPath(m_home->filePath(QStringLiteral("beta"))));
+    QApplication::clipboard()->clear();
+    // The pointer lies elsewhere: the menu is the current node's.
+    QTest::mouseMove(m_tree->viewport(), QPoint(5, 5));
+    QStringList captions;
+    armMenuChoice(QStringLiteral("Copier le chemin"), &captions, nullptr);
+    QTest::keyClick(m_tree.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(captions.size(), 3);
+    QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("beta")));
 }
 
 class UrlCatcher : public QObject

@@ -1,8 +1,10 @@
 #include "tlistview.h"
 
 #include "focusframe.h"
+#include "tlistviewaccessible.h"
 #include "tlistviewmodel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -204,8 +206,37 @@ void TListView::currentChanged(const QModelIndex &current, const QModelIndex &pr
             current.siblingAtColumn(0), QItemSelectionModel::NoUpdate);
         return;
     }
-    QTableView::currentChanged(current, previous);
+    // Past the table view's own, which tells screen readers of a cell by Qt's own child
+    // numbering, row headers included; the list's interface numbers them otherwise.
+    QAbstractItemView::currentChanged(current, previous);
     updateRow(current.row());
+    if (QAccessible::isActive() && current.isValid()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(childIndex(current));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TListView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive())
+        return;
+    const std::pair<const QItemSelection &, QAccessible::Event> changes[]
+        = {{selected, QAccessible::SelectionAdd}, {deselected, QAccessible::SelectionRemove}};
+    for (const auto &[cells, kind] : changes) {
+        const QModelIndex first = cells.indexes().value(0);
+        if (!first.isValid())
+            continue;
+        QAccessibleEvent event(this, kind);
+        event.setChild(childIndex(first));
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+int TListView::childIndex(const QModelIndex &index) const
+{
+    return TListViewAccessible::ChildIndex(index.row(), index.column(), m_items->columnCount());
 }
 
 QRect TListView::rowRect(int row) const

@@ -48,11 +48,15 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(
+        const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     // The row's band across every column, in viewport coordinates.
     QRect rowRect(int row) const;
     void updateRow(int row);
+    // A cell's place among the children of the list's accessible interface.
+    int childIndex(const QModelIndex &index) const;
 
     TListViewModel *m_items;
     int m_updateDepth = 0;

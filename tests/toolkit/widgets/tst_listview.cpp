@@ -1,13 +1,16 @@
+#include "accessibleinterfaces.h"
 #include "listtesting.h"
 #include "timagelist.h"
 #include "tlistview.h"
 #include "tshelltreeview.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
@@ -100,6 +103,10 @@ private slots:
     void listMovesByRows_data();
     void listMovesByRows();
     void typingFindsNamesFromAnyColumn();
+    void headerRunsToTheListsEdge();
+    void rightAlignedTextKeepsRoom();
+    void screenReadersGetHeadersThenRows_data();
+    void screenReadersGetHeadersThenRows();
 
     void treeRootAndTopNodes();
     void treeShowsSubfoldersInLocaleOrder();
@@ -129,6 +136,7 @@ private:
 
 void TestListView::initTestCase()
 {
+    InstallAccessibleInterfaces();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
@@ -361,6 +369,94 @@ void TestListView::typingFindsNamesFromAnyColumn()
     QTest::keyClicks(m_list.get(), QStringLiteral("ph"));
     QCOMPARE(m_list->currentIndex(), model->index(1, 0));
     QVERIFY(m_list->isItemSelected(1));
+}
+
+void TestListView::headerRunsToTheListsEdge()
+{
+    // Two columns of 210 and 75 pixels in a list twice as wide: an empty section after them.
+    m_list->resize(570, 200);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    QHeaderView *header = m_list->header();
+    const QImage band = header->grab().toImage();
+    const int y = band.height() / 2;
+    const int lastMiddle = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+    const int beyond = header->length() + (header->width() - header->length()) / 2;
+    QVERIFY(header->width() - header->length() > 100);
+    // Drawn as a section, not left in the window's colour.
+    QCOMPARE(band.pixelColor(beyond, y), band.pixelColor(lastMiddle, y));
+    QVERIFY(band.pixelColor(beyond, y) != m_list->palette().color(QPalette::Window));
+}
+
+void TestListView::rightAlignedTextKeepsRoom()
+{
+    m_list->beginUpdate();
+    m_list->Items()->addItem(Row(QStringLiteral("a"), QStringLiteral("88888 Ko")));
+    m_list->endUpdate();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QRect cell = m_list->visualRect(m_list->model()->index(0, 1));
+    const QImage row = m_list->viewport()->grab(cell).toImage();
+    // Inside the focus frame, which may be drawn around the row.
+    int rightmost = -1;
+    for (int x = 0; x < row.width() - 1; ++x) {
+        for (int y = 1; y < row.height() - 1; ++y) {
+            if (row.pixelColor(x, y).lightness() < 128)
+                rightmost = x;
+        }
+    }
+    QVERIFY(rightmost > 0);
+    // The style's own 3 pixels and the list's 6 after the text, so that a size never runs
+    // into the type beside it.
+    QVERIFY2(row.width() - 1 - rightmost >= 9, qPrintable(QString::number(rightmost)));
+}
+
+void TestListView::screenReadersGetHeadersThenRows_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("before any listing") << QStringList();
+    QTest::newRow("two files") << QStringList {"b", "a"};
+}
+
+void TestListView::screenReadersGetHeadersThenRows()
+{
+    QFETCH(QStringList, captions);
+    m_list->beginUpdate();
+    for (const QString &caption : captions)
+        m_list->Items()->addItem(Row(caption, caption + QStringLiteral(" Ko")));
+    m_list->endUpdate();
+    m_list->setCurrentIndex(m_list->model()->index(captions.size() - 1, 1));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list.get());
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->role(), QAccessible::Table);
+    const int rows = int(captions.size());
+    QCOMPARE(list->tableInterface()->rowCount(), rows);
+    QCOMPARE(list->childCount(), (rows + 1) * 2);
+    // The headers first, then each row's cells: no row headers.
+    QStringList read;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *child = list->child(index);
+        QCOMPARE(child->role(), index < 2 ? QAccessible::ColumnHeader : QAccessible::Cell);
+        QCOMPARE(list->indexOfChild(child), index);
+        read.append(child->text(QAccessible::Name));
+        if (QAccessibleTableCellInterface *cell = child->tableCellInterface()) {
+            QVERIFY(cell->rowHeaderCells().isEmpty());
+            QCOMPARE(cell->columnHeaderCells().value(0), list->child(index % 2));
+        }
+    }
+    QStringList expected {"Nom", "Taille"};
+    QStringList sorted = captions;
+    sorted.sort();
+    for (const QString &caption : sorted)
+        expected << caption << caption + QStringLiteral(" Ko");
+    QCOMPARE(read, expected);
+    QVERIFY(!list->tableInterface()->cellAt(rows, 0));
+    QVERIFY(!list->tableInterface()->cellAt(0, 2));
+    // The current cell is the row's name, whatever column was asked for.
+    if (rows > 0) {
+        QCOMPARE(m_list->currentIndex().column(), 0);
+        QCOMPARE(list->tableInterface()->selectedRows(), QList<int> {rows - 1});
+    }
 }
 
 void TestListView::treeRootAndTopNodes()

@@ -53,8 +53,10 @@ QAccessibleInterface *TListViewAccessible::child(int index) const
     const int columns = columnCount();
     if (index < 0 || index >= childCount() || columns == 0)
         return nullptr;
-    if (const QAccessible::Id id = m_cells.value(index))
-        return QAccessible::accessibleInterface(id);
+    if (const QAccessible::Id id = m_cells.value(index)) {
+        if (QAccessibleInterface *known = QAccessible::accessibleInterface(id))
+            return known;
+    }
     auto *cell = new TListCellAccessible(view(), index / columns - 1, index % columns);
     m_cells.insert(index, QAccessible::registerAccessibleInterface(cell));
     return cell;

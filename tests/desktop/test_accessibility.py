@@ -253,6 +253,7 @@ class ScreenReader(unittest.TestCase):
                                     "listorama@example.org": ["E mail :"]})
         desktop.key("Escape")
         wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+        self.assertNotIn("invalid index", desktop.program_output())
 
     def walk(self, desktop):
         warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls
@@ -378,6 +379,7 @@ class ScreenReader(unittest.TestCase):
         self.assertLessEqual({"Logiciel développé par le", "E mail :", "Site Web :"}, texts)
         desktop.key("Escape")
         wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+        self.assertNotIn("invalid index", desktop.program_output())
 
 if __name__ == "__main__":
     unittest.main()

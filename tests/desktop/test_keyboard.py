@@ -1,9 +1,11 @@
 """The keyboard alone on a real X server: a folder listed from the tree, the list saved
-through the toolbar, and a held Enter on Quitter, without a single mouse event; the file
+through the toolbar, a held Enter on Quitter, and the tree's menu from Shift+F10 and the menu
+key, without a single mouse event; the file
 list's focus, seen around its row at the contrast WCAG 2.2 asks of a focus indicator (3:1,
 success criteria 1.4.11 and 2.4.7)."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -108,6 +110,20 @@ class KeyboardOnly(unittest.TestCase):
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
+
+    def test_menu_keys_open_the_trees_menu(self):
+        with Desktop(PROGRAM) as desktop:
+            desktop.start()
+            desktop.key("Down")  # "Dossier personnel", with the focus
+            for keys in (["shift+F10"], ["Menu"]):
+                with self.subTest(keys[0]):
+                    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"avant",
+                                   env=desktop.env(), check=True)
+                    wait_for(lambda: desktop.clipboard() == b"avant", what="the clipboard")
+                    # Its second entry, "Copier le chemin", copies the current node's path.
+                    desktop.key(*keys, "Down", "Down", "Return")
+                    wait_for(lambda: desktop.clipboard() == desktop.home.encode(),
+                             what="the path on the clipboard")
 
     def test_list_focus_is_seen_around_its_row(self):
         with Desktop(PROGRAM) as desktop:

@@ -84,6 +84,7 @@ const ToolbarCommand Toolbar[] = {
 // The names a screen reader gives the three parts of the window.
 const QString TreeName = QStringLiteral("Dossiers");
 const QString ListName = QStringLiteral("Fichiers");
+const QString ToolbarName = QStringLiteral("Barre d'outils");
 const QString StatusBarName = QStringLiteral("Barre d'état");
 
 const QString QuitQuestion = QStringLiteral("Voulez-vous vraiment quitter le programme ?        ");
@@ -171,6 +172,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     EditREPERTOIRE->setGeometry(EditREPERTOIRERect);
     EditREPERTOIRE->setReadOnly(true);
     EditREPERTOIRE->setFocusPolicy(Qt::NoFocus);
+    // Hidden too, so that a screen reader is not given it.
+    EditREPERTOIRE->hide();
 
     ShellTreeView1->setObjectName(QStringLiteral("ShellTreeView1"));
     ShellTreeView1->setGeometry(ShellTreeView1Rect);
@@ -234,6 +237,7 @@ void TPrincipalForm::setKeyboardOrder()
 
 void TPrincipalForm::nameForScreenReaders()
 {
+    GPanel1->setAccessibleName(ToolbarName);
     ShellTreeView1->setAccessibleName(TreeName);
     ListView1->setAccessibleName(ListName);
     EStatusBar1->setAccessibleName(StatusBarName);

@@ -119,6 +119,9 @@ TProposForm::TProposForm(QWidget *parent)
     Image1 = NewPicture("Image1", Image1Rect, ":/art/apropos-logo.svg", this);
     // The logo is the program's name in lettering; a screen reader reads it as such.
     Image1->setAccessibleName(LogoName);
+    // Each link is read with its caption before it.
+    Label1->setBuddy(AsUrlLabel2);
+    Label4->setBuddy(AsUrlLabel3);
     // The keyboard starts on the upper link, the web address; Tab goes to the other and back.
     AsUrlLabel3->setFocus();
 }

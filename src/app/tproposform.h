@@ -12,6 +12,9 @@ class TTextFader;
 class TProposForm : public QDialog
 {
     Q_OBJECT
+    // Its texts are placed by hand, drawn one over another: a screen reader reads them as they
+    // stand, top to bottom.
+    Q_CLASSINFO("AccessibleChildOrder", "reading")
 public:
     explicit TProposForm(QWidget *parent = nullptr);
 

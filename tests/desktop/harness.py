@@ -271,6 +271,17 @@ class Desktop:
                        "-format", "%[fx:minima.intensity]", "info:")
         return float(out)
 
+    def pixels(self, x, y, width, height, window=None):
+        """The colours (red, green, blue; 0..255) of a rectangle of a window's client area,
+        row by row."""
+        path = os.path.join(self.workdir, "pixels.png")
+        self.screenshot(path, window or self.main)
+        out = self.run("convert", path, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                       "-depth", "8", "txt:-")
+        found = re.findall(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", out, re.MULTILINE)
+        places = {(int(px), int(py)): (int(r), int(g), int(b)) for px, py, r, g, b in found}
+        return [places[(column, row)] for row in range(height) for column in range(width)]
+
     def clipboard(self, target="UTF8_STRING"):
         """The clipboard's text as bytes, read while the program that owns it runs."""
         done = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],

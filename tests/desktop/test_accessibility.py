@@ -1,6 +1,7 @@
 """What a screen reader reads of LISTORAMA, on a real accessibility bus (AT-SPI through Qt):
 the nine commands as push buttons with their actions, the tree and the list by name, the
-status bar's text and its one announcement per listing, and the help that "Aide" opens."""
+status bar's text and its one announcement per listing, and the help that "Aide" opens; the
+main window and the About dialog walked in reading order; the file list heard row by row."""
 
 import os
 import re
@@ -29,6 +30,22 @@ COMMANDS = [
     ("Quitter", "Quitte LISTORAMA"),
 ]
 CLOCK = r"\d\d/\d\d/\d{4} \d\d:\d\d:\d\d"
+HEADERS = ["Nom", "Taille", "Type", "Date de modification"]
+# The main window in reading order, as (role, name); the tree's and the list's rows aside.
+MAIN_WINDOW = ([("tool bar", "Barre d'outils")]
+               + [("push button", caption) for caption, _ in COMMANDS]
+               + [("tree", "Dossiers"), ("table", "Fichiers")]
+               + [("table column header", caption) for caption in HEADERS]
+               + [("status bar", "Barre d'état")])
+FADER = None  # the fader's line of the moment
+# The About dialog in reading order, top to bottom as drawn.
+ABOUT_DIALOG = [
+    ("image", "LISTORAMA"), ("image", ""), ("label", "Logiciel développé par le"),
+    ("label", "Collectif LISTORAMA"), ("label", "Logiciels libres pour le poste de travail"),
+    ("label", FADER), ("label", "Site Web :"), ("link", "https://www.example.org"),
+    ("label", "E mail :"), ("link", "listorama@example.org"),
+]
+FILES = ["notes.qqq", "photo.png", "zèbre"]
 
 
 def unavailable():
@@ -72,25 +89,171 @@ def actions(node):
     return {action.getName(index).lower(): index for index in range(action.nActions)}
 
 
+def reading_order(node, into=lambda node: True):
+    """(role, name) of the nodes below, depth first; into() says which are walked into."""
+    order = []
+    for child in descendants_once(node):
+        order.append((child.getRoleName(), child.name))
+        if into(child):
+            order.extend(reading_order(child, into))
+    return order
+
+
+def descendants_once(node):
+    return [node.getChildAtIndex(index) for index in range(node.childCount)]
+
+
 def text_of(node):
     text = node.queryText()
     return text.getText(0, text.characterCount)
 
 
 class ScreenReader(unittest.TestCase):
+    # One accessibility bus for every scenario: pyatspi keeps the first it reaches.
+    @classmethod
+    def setUpClass(cls):
+        cls.launcher = None
+        if unavailable():
+            return
+        env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+        cls.launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: bus_owned(env), what="the accessibility bus")
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.launcher:
+            cls.launcher.terminate()
+            cls.launcher.wait()
+
+    def on_bus(self, scenario):
+        with Desktop(PROGRAM, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as desktop:
+            os.environ["DISPLAY"] = desktop.display
+            scenario(desktop)
+
     @unittest.skipIf(unavailable(), unavailable())
     def test_commands_names_status_and_help(self):
-        with Desktop(PROGRAM, extra_env={"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}) as desktop:
-            env = desktop.env()
-            launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            try:
-                wait_for(lambda: bus_owned(env), what="the accessibility bus")
-                os.environ["DISPLAY"] = desktop.display
-                self.walk(desktop)
-            finally:
-                launcher.terminate()
-                launcher.wait()
+        self.on_bus(self.walk)
+
+    @unittest.skipIf(unavailable(), unavailable())
+    def test_reading_order_and_the_list_by_rows(self):
+        self.on_bus(self.read_in_order)
+
+    def read_in_order(self, desktop):
+        warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls
+        import pyatspi
+        from gi.repository import GLib
+
+        heard = []
+        pyatspi.Registry.registerEventListener(
+            lambda event: heard.append((event.type, event.source.getRoleName(),
+                                        event.source.name)),
+            "object:text-changed", "object:state-changed:focused")
+
+        def pump():
+            context = GLib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+
+        def application():
+            pump()
+            desk = pyatspi.Registry.getDesktop(0)
+            for index in range(desk.childCount):
+                app = desk.getChildAtIndex(index)
+                if app is not None and app.name == "LISTORAMA 1.5":
+                    return app
+            return None
+
+        for name in FILES:
+            with open(os.path.join(desktop.home, name), "wb") as file:
+                file.write(b"x" * 2048)
+        desktop.start()
+        app = wait_for(application, what="the program on the accessibility bus")
+        main = app.getChildAtIndex(0)
+        # Before any listing: the list's four headers, and nothing hidden.
+        self.assertEqual(reading_order(main, lambda node: node.getRoleName() != "tree"),
+                         MAIN_WINDOW)
+
+        # The program hears of our listeners once a focus change reaches us.
+        desktop.key("Down")  # "Dossier personnel"
+        wait_for(lambda: pump() or heard, what="a focus event")
+        desktop.key("Return")
+        bar = [node for node in descendants(main) if node.getRoleName() == "status bar"][0]
+        wait_for(lambda: text_of(bar).startswith(f"{desktop.home} 3 fichier(s) "),
+                 what="the listing")
+        table = [node for node in descendants_once(main) if node.getRoleName() == "table"][0]
+        children = descendants_once(table)
+        self.assertEqual([(node.getRoleName(), node.name) for node in children[:4]],
+                         [("table column header", caption) for caption in HEADERS])
+        self.assertEqual({node.getRoleName() for node in children[4:]}, {"table cell"})
+        self.assertEqual([node.name for node in children[4::4]], FILES)
+        self.assertEqual(table.queryTable().nRows, 3)
+        self.assertEqual(table.queryTable().getColumnHeader(2).name, "Type")
+        # Only the status bar told of the listing's text: the hidden folder field is silent.
+        pump()
+        self.assertEqual({role for kind, role, _ in heard if kind.startswith("object:text")},
+                         {"status bar"})
+
+        def focused_after(*keys):
+            heard.clear()
+            desktop.key(*keys)
+            return wait_for(lambda: pump() or [name for kind, role, name in heard
+                                               if kind.startswith("object:state-changed")
+                                               and role == "table cell"],
+                            what=f"a cell's focus after {keys}")[-1]
+
+        def selected():
+            pump()
+            return [children[4 + 4 * row].name for row in range(3)
+                    if children[4 + 4 * row].getState().contains(pyatspi.STATE_SELECTED)]
+
+        # In by Tab: the first row's name. Then the keys move by rows, heard by their names.
+        self.assertEqual(focused_after("Tab"), "notes.qqq")
+        self.assertEqual(focused_after("End"), "zèbre")
+        self.assertEqual(selected(), ["zèbre"])
+        self.assertEqual(focused_after("Home"), "notes.qqq")
+        self.assertEqual(focused_after("p", "h"), "photo.png")
+        self.assertEqual(selected(), ["photo.png"])
+        # A click on a row's Type cell lands on the row; End and typing go by names from there.
+        cell = children[4 + 4 * 0 + 2]
+        left, top, width, height = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        heard.clear()
+        desktop.click_at(left + width // 2, top + height // 2)
+        wait_for(lambda: selected() == ["notes.qqq"], what="the clicked row")
+        self.assertEqual(focused_after("End"), "zèbre")
+        desktop.key("Right", "Left")
+        self.assertEqual(selected(), ["zèbre"])
+        self.assertEqual(focused_after("Up"), "photo.png")
+
+        # The About dialog, top to bottom, each link labelled by its caption.
+        about = [node for node in descendants(main) if node.name == "A propos"][0]
+        about.queryAction().doAction(actions(about)["press"])
+
+        def about_dialog():
+            pump()
+            for index in range(app.childCount):
+                window = app.getChildAtIndex(index)
+                if (window is not None and window.getRoleName() == "dialog"
+                        and window.getState().contains(pyatspi.STATE_SHOWING)):
+                    return window
+            return None
+
+        dialog = wait_for(about_dialog, what="the About dialog")
+        order = reading_order(dialog)
+        self.assertEqual(len(order), len(ABOUT_DIALOG), order)
+        for (role, name), expected in zip(order, ABOUT_DIALOG):
+            self.assertEqual((role, name if expected[1] is not None else None), expected)
+        labelled = {}
+        for node in descendants_once(dialog):
+            for relation in node.getRelationSet():
+                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                    labelled[node.name] = [relation.getTarget(index).name
+                                           for index in range(relation.getNTargets())]
+        self.assertEqual(labelled, {"https://www.example.org": ["Site Web :"],
+                                    "listorama@example.org": ["E mail :"]})
+        desktop.key("Escape")
+        wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+        self.assertNotIn("invalid index", desktop.program_output())
 
     def walk(self, desktop):
         warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls
@@ -279,6 +442,7 @@ class ScreenReader(unittest.TestCase):
         self.assertLessEqual({"Logiciel développé par le", "E mail :", "Site Web :"}, texts)
         desktop.key("Escape")
         wait_for(lambda: about_dialog() is None, what="the About dialog to close")
+        self.assertNotIn("invalid index", desktop.program_output())
 
 if __name__ == "__main__":
     unittest.main()

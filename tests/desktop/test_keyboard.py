@@ -1,7 +1,11 @@
 """The keyboard alone on a real X server: a folder listed from the tree, the list saved
-through the toolbar, and a held Enter on Quitter, without a single mouse event."""
+through the toolbar, a held Enter on Quitter, and the tree's menu from Shift+F10 and the menu
+key, without a single mouse event; the file
+list's focus, seen around its row at the contrast WCAG 2.2 asks of a focus indicator (3:1,
+success criteria 1.4.11 and 2.4.7)."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -17,6 +21,9 @@ FILES = [
 ]
 CAPTIONS = ["Nom", "Taille", "Type", "Date de modification"]
 SAVE_TITLE = "^ Enregistrer la liste de fichiers $"
+LIST = (208, 62, 579, 487)  # the file list's place in the client area
+NAME_COLUMN_SPACE = 200  # right of the names in the Nom column: rows' background alone there
+FOCUS_CONTRAST = 3.0
 # An autorepeating key: the server repeats a key held longer than its delay (660 ms).
 HOLD_SECONDS = 1.5
 
@@ -33,6 +40,20 @@ def expected_text():
              for row in [CAPTIONS] + rows]
     return "".join(line + "\r\n" for line in
                    [lines[0], dashes] + lines[1:] + [dashes]).encode("utf-8")
+
+
+def luminance(colour):
+    """WCAG 2.2's relative luminance of an sRGB colour."""
+    def linear(channel):
+        value = channel / 255
+        return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+    red, green, blue = (linear(channel) for channel in colour)
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue
+
+
+def contrast(first, second):
+    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
 
 
 def make_files(folder):
@@ -89,6 +110,52 @@ class KeyboardOnly(unittest.TestCase):
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
+
+    def test_menu_keys_open_the_trees_menu(self):
+        with Desktop(PROGRAM) as desktop:
+            desktop.start()
+            desktop.key("Down")  # "Dossier personnel", with the focus
+            for keys in (["shift+F10"], ["Menu"]):
+                with self.subTest(keys[0]):
+                    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"avant",
+                                   env=desktop.env(), check=True)
+                    wait_for(lambda: desktop.clipboard() == b"avant", what="the clipboard")
+                    # Its second entry, "Copier le chemin", copies the current node's path.
+                    desktop.key(*keys, "Down", "Down", "Return")
+                    wait_for(lambda: desktop.clipboard() == desktop.home.encode(),
+                             what="the path on the clipboard")
+
+    def test_list_focus_is_seen_around_its_row(self):
+        with Desktop(PROGRAM) as desktop:
+            make_files(desktop.home)
+            desktop.start()
+            desktop.key("Down", "Return")
+            wait_for(lambda: desktop.darkest(230, 90, 150, 40) < 0.5, what="the listed rows")
+            # Into the list, onto its second row: selected, with the focus.
+            desktop.key("Tab", "Down")
+            x = LIST[0] + NAME_COLUMN_SPACE
+
+            def selected_row():
+                """The pixel column, and the run of the selected row's highlight in it (a
+                coloured run below the header) once drawn."""
+                column = desktop.pixels(x, LIST[1], 1, 120)
+                band = [y for y, colour in enumerate(column)
+                        if y > 25 and max(colour) - min(colour) > 80]
+                return (column, band) if len(band) > 8 else None
+
+            column, band = wait_for(selected_row, what="the selected row")
+            top, bottom = band[0], band[-1]
+            self.assertEqual(band, list(range(top, bottom + 1)), "one run of highlight")
+            highlight = column[top]
+            for edge, outside in ((top - 1, top - 2), (bottom + 1, bottom + 2)):
+                frame = column[edge]
+                self.assertGreaterEqual(contrast(frame, highlight), FOCUS_CONTRAST,
+                                        f"focus {frame} on the highlight {highlight}")
+                self.assertGreaterEqual(contrast(frame, column[outside]), FOCUS_CONTRAST,
+                                        f"focus {frame} beside {column[outside]}")
+            # Along the row, left to right, the same frame: around the row, not one cell.
+            across = desktop.pixels(LIST[0] + 4, LIST[1] + top - 1, LIST[2] - 30, 1)
+            self.assertEqual(set(across), {column[top - 1]})
 
 
 if __name__ == "__main__":

@@ -1,7 +1,11 @@
 #include "accessibleinterfaces.h"
 
+#include "forwardaccessibleevent.h"
 #include "t_estatusbaraccessible.h"
 #include "tasurllabelaccessible.h"
+#include "tgpanelaccessible.h"
+#include "tlistviewaccessible.h"
+#include "treadingorderaccessible.h"
 #include "ttextfaderaccessible.h"
 #include "twindowaccessible.h"
 
@@ -15,4 +19,8 @@ void InstallAccessibleInterfaces()
     QAccessible::installFactory(&TEStatusBarAccessible::create);
     QAccessible::installFactory(&TAsUrlLabelAccessible::create);
     QAccessible::installFactory(&TTextFaderAccessible::create);
+    QAccessible::installFactory(&TListViewAccessible::create);
+    QAccessible::installFactory(&TGPanelAccessible::create);
+    QAccessible::installFactory(&TReadingOrderAccessible::create);
+    QAccessible::installUpdateHandler(&ForwardAccessibleEvent);
 }

@@ -8,6 +8,11 @@
 // no editing and no sorting by header click. Its rows are its model, Items, which every
 // reader takes them from.
 //
+// It moves by rows, as the folder tree does, never by cells: the current index is always in
+// the name column, whatever column was clicked, so that typing finds names from anywhere and
+// a screen reader hears the file's name first; Left and Right scroll sideways. The focus is
+// drawn around the whole row.
+//
 // A table view, not a tree view: a tree view lays out every row again whenever rows come, 40
 // bytes a row, and on a million rows its layout and first paint took several times a table
 // view's, in one round of events where a table view takes two (bench_scan's longest pause at
@@ -38,8 +43,21 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(
+        const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
+    // The row's band across every column, in viewport coordinates.
+    QRect rowRect(int row) const;
+    void updateRow(int row);
+    // A cell's place among the children of the list's accessible interface.
+    int childIndex(const QModelIndex &index) const;
+
     TListViewModel *m_items;
     int m_updateDepth = 0;
 };

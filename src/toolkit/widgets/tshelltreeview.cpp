@@ -76,6 +76,15 @@ void TShellTreeView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TShellTreeView::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        // The menu key's stand-in, for the many keyboards that have none.
+        event->accept();
+        const QPoint place = visualRect(currentIndex()).bottomLeft();
+        QContextMenuEvent request(
+            QContextMenuEvent::Keyboard, place, viewport()->mapToGlobal(place));
+        contextMenuEvent(&request);
+        return;
+    }
     if (!IsEnterKey(event)) {
         QTreeView::keyPressEvent(event);
         return;
@@ -106,7 +115,9 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
         {"Copier le chemin", true, &TShellTreeView::copyPath},
         {"Recharger", false, &TShellTreeView::reload},
     };
-    const QModelIndex index = indexAt(event->pos());
+    // From the keyboard, the menu is the current node's, wherever the pointer is.
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const QModelIndex index = fromKeyboard ? currentIndex() : indexAt(event->pos());
     if (!index.isValid())
         return;
     setCurrentIndex(index);
@@ -121,7 +132,9 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
                 (this->*run)(target);
         });
     }
-    menu.exec(event->globalPos());
+    const QPoint place = fromKeyboard ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
+                                      : event->globalPos();
+    menu.exec(place);
 }
 
 void TShellTreeView::openInFileManager(const QModelIndex &index)

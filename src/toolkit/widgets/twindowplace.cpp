@@ -146,34 +146,50 @@ QPoint TWindowPlace::CentredPlace(const QRect &over, const QSize &size)
     return QPoint(qMax(0, left), qMax(0, top));
 }
 
-QRect TWindowPlace::OuterRect(const QWidget *window)
+QRectF TWindowPlace::OuterRect(const QWidget *window)
 {
     xcb_connection_t *qt = QtConnection();
     if (!qt)
         return window->frameGeometry();
     // Qt's own frame is known only some time after the window manager framed the window.
     const WId id = window->internalWinId();
-    const QMargins frame
+    const QMarginsF frame
         = id ? FrameExtents(qt, xcb_window_t(id)).value_or(QMargins()) : QMargins();
-    return window->geometry().marginsAdded(frame);
+    // The frame is in the screen's pixels, the window's geometry in Qt's scaled ones.
+    return QRectF(window->geometry()).marginsAdded(frame / window->devicePixelRatioF());
 }
 
-void TWindowPlace::MoveOuterTo(QWidget *window, const QPoint &corner)
-{
-    PlaceFrame(window, FrameAhead(window), corner);
-}
-
-void TWindowPlace::CentreOver(QWidget *window, const QRect &over)
+void TWindowPlace::MoveOuterTo(QWidget *window, const QPointF &corner)
 {
     const QMargins frame = FrameAhead(window);
-    PlaceFrame(window, frame, CentredPlace(over, window->size().grownBy(frame)));
+    PlaceFrame(window, frame, (corner * window->devicePixelRatioF()).toPoint());
+}
+
+void TWindowPlace::CentreOver(QWidget *window, const QRectF &over)
+{
+    const QMargins frame = FrameAhead(window);
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect screenOver = QRectF(over.topLeft() * ratio, over.size() * ratio).toRect();
+    const QSize screenSize = (QSizeF(window->size()) * ratio).toSize().grownBy(frame);
+    PlaceFrame(window, frame, CentredPlace(screenOver, screenSize));
 }
 
 void TWindowPlace::PlaceFrame(QWidget *window, const QMargins &frame, const QPoint &corner)
 {
     // The client area is placed, not the frame: Qt then asks the window manager to keep the
-    // client where it is and to draw the frame around it.
-    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
+    // client where it is and to draw the frame around it. The place is worked out in the
+    // screen's pixels, the frame's, and rounded to Qt's scaled ones once, here.
+    const QPoint client = corner + QPoint(frame.left(), frame.top());
+    window->setGeometry(
+        QRect((QPointF(client) / window->devicePixelRatioF()).toPoint(), window->size()));
+    // A window shown again at a place Qt believes it still has is not moved by Qt; scaled, the
+    // window manager then put it where it liked. The X window itself is told, to the pixel.
+    if (xcb_connection_t *qt = QtConnection()) {
+        const uint32_t place[] = {uint32_t(client.x()), uint32_t(client.y())};
+        xcb_configure_window(
+            qt, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        xcb_flush(qt);
+    }
 }
 
 QMargins TWindowPlace::FrameAhead(QWidget *window)
@@ -181,5 +197,6 @@ QMargins TWindowPlace::FrameAhead(QWidget *window)
     const auto id = xcb_window_t(window->winId());
     if (xcb_connection_t *qt = QtConnection())
         return AskFrameExtents(qt, id).value_or(QMargins());
-    return window->windowHandle()->frameMargins();
+    const QMarginsF scaled = window->windowHandle()->frameMargins();
+    return (scaled * window->devicePixelRatioF()).toMargins();
 }

@@ -1,13 +1,16 @@
+#include "accessibleinterfaces.h"
 #include "listtesting.h"
 #include "timagelist.h"
 #include "tlistview.h"
 #include "tshelltreeview.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
@@ -97,6 +100,13 @@ private slots:
     void selectionFollowsItsRow();
     void clearEmptiesTheList();
     void imageListSharesPictures();
+    void listMovesByRows_data();
+    void listMovesByRows();
+    void typingFindsNamesFromAnyColumn();
+    void headerRunsToTheListsEdge();
+    void rightAlignedTextKeepsRoom();
+    void screenReadersGetHeadersThenRows_data();
+    void screenReadersGetHeadersThenRows();
 
     void treeRootAndTopNodes();
     void treeShowsSubfoldersInLocaleOrder();
@@ -107,11 +117,14 @@ private slots:
     void contextMenuOpensFolder();
     void contextMenuReloads();
     void contextMenuOfVirtualNode();
+    void shiftF10OpensTheCurrentNodesMenu();
 
 private:
     // Runs the tree's context menu on a node, choosing the action with that caption.
     QStringList chooseFromMenu(
         const QModelIndex &node, const QString &caption, QList<bool> *enabled = nullptr);
+    // Chooses the action with that caption in the next menu to open, noting every caption.
+    void armMenuChoice(const QString &caption, QStringList *captions, QList<bool> *enabled);
 
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TListView> m_list;
@@ -123,6 +136,7 @@ private:
 
 void TestListView::initTestCase()
 {
+    InstallAccessibleInterfaces();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
 }
 
@@ -292,6 +306,159 @@ void TestListView::imageListSharesPictures()
     QVERIFY(images.icon(2).isNull());
 }
 
+void TestListView::listMovesByRows_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column"); // where the row is clicked
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("expected"); // the row selected and current after the key
+
+    const Qt::KeyboardModifiers none;
+    QTest::newRow("End from the size column") << 2 << 1 << int(Qt::Key_End) << none << 29;
+    QTest::newRow("Home from the size column") << 10 << 1 << int(Qt::Key_Home) << none << 0;
+    QTest::newRow("Ctrl+End") << 4 << 0 << int(Qt::Key_End)
+                              << Qt::KeyboardModifiers(Qt::ControlModifier) << 29;
+    QTest::newRow("Ctrl+Home") << 4 << 1 << int(Qt::Key_Home)
+                               << Qt::KeyboardModifiers(Qt::ControlModifier) << 0;
+    QTest::newRow("Down") << 3 << 1 << int(Qt::Key_Down) << none << 4;
+    QTest::newRow("Up") << 3 << 1 << int(Qt::Key_Up) << none << 2;
+    // Every row is in sight: a page goes to the last or first.
+    QTest::newRow("PageDown") << 0 << 1 << int(Qt::Key_PageDown) << none << 29;
+    QTest::newRow("PageUp") << 29 << 1 << int(Qt::Key_PageUp) << none << 0;
+    QTest::newRow("Right stays on the row") << 5 << 0 << int(Qt::Key_Right) << none << 5;
+    QTest::newRow("Left stays on the row") << 5 << 1 << int(Qt::Key_Left) << none << 5;
+}
+
+void TestListView::listMovesByRows()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, expected);
+    m_list->beginUpdate();
+    for (int i = 0; i < 30; ++i)
+        m_list->Items()->addItem(Row(
+            QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("%1 Ko").arg(i)));
+    m_list->endUpdate();
+    m_list->resize(400, 30 * m_list->rowHeight(0) + 60);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QAbstractItemModel *model = m_list->model();
+
+    QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {},
+        m_list->visualRect(model->index(row, column)).center());
+    QCOMPARE(m_list->currentIndex(), model->index(row, 0));
+    QTest::keyClick(m_list.get(), Qt::Key(key), modifiers);
+    QCOMPARE(m_list->currentIndex(), model->index(expected, 0));
+    QVERIFY(m_list->isItemSelected(expected));
+}
+
+void TestListView::typingFindsNamesFromAnyColumn()
+{
+    m_list->beginUpdate();
+    for (const char *caption : {"notes", "photo", "zèbre"})
+        m_list->Items()->addItem(Row(QString::fromUtf8(caption), QStringLiteral("1 Ko")));
+    m_list->endUpdate();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QAbstractItemModel *model = m_list->model();
+    QTest::mouseClick(
+        m_list->viewport(), Qt::LeftButton, {}, m_list->visualRect(model->index(0, 1)).center());
+    QTest::keyClicks(m_list.get(), QStringLiteral("ph"));
+    QCOMPARE(m_list->currentIndex(), model->index(1, 0));
+    QVERIFY(m_list->isItemSelected(1));
+}
+
+void TestListView::headerRunsToTheListsEdge()
+{
+    // Two columns of 210 and 75 pixels in a list twice as wide: an empty section after them.
+    m_list->resize(570, 200);
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    QHeaderView *header = m_list->header();
+    const QImage band = header->grab().toImage();
+    const int y = band.height() / 2;
+    const int lastMiddle = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+    const int beyond = header->length() + (header->width() - header->length()) / 2;
+    QVERIFY(header->width() - header->length() > 100);
+    // Drawn as a section, not left in the window's colour.
+    QCOMPARE(band.pixelColor(beyond, y), band.pixelColor(lastMiddle, y));
+    QVERIFY(band.pixelColor(beyond, y) != m_list->palette().color(QPalette::Window));
+}
+
+void TestListView::rightAlignedTextKeepsRoom()
+{
+    m_list->beginUpdate();
+    m_list->Items()->addItem(Row(QStringLiteral("a"), QStringLiteral("88888 Ko")));
+    m_list->endUpdate();
+    m_list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+    const QRect cell = m_list->visualRect(m_list->model()->index(0, 1));
+    const QImage row = m_list->viewport()->grab(cell).toImage();
+    // Inside the focus frame, which may be drawn around the row.
+    int rightmost = -1;
+    for (int x = 0; x < row.width() - 1; ++x) {
+        for (int y = 1; y < row.height() - 1; ++y) {
+            if (row.pixelColor(x, y).lightness() < 128)
+                rightmost = x;
+        }
+    }
+    QVERIFY(rightmost > 0);
+    // The style's own 3 pixels and the list's 6 after the text, so that a size never runs
+    // into the type beside it.
+    QVERIFY2(row.width() - 1 - rightmost >= 9, qPrintable(QString::number(rightmost)));
+}
+
+void TestListView::screenReadersGetHeadersThenRows_data()
+{
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("before any listing") << QStringList();
+    QTest::newRow("two files") << QStringList {"b", "a"};
+}
+
+void TestListView::screenReadersGetHeadersThenRows()
+{
+    QFETCH(QStringList, captions);
+    m_list->beginUpdate();
+    for (const QString &caption : captions)
+        m_list->Items()->addItem(Row(caption, caption + QStringLiteral(" Ko")));
+    m_list->endUpdate();
+    m_list->setCurrentIndex(m_list->model()->index(captions.size() - 1, 1));
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_list.get());
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->role(), QAccessible::Table);
+    const int rows = int(captions.size());
+    QCOMPARE(list->tableInterface()->rowCount(), rows);
+    QCOMPARE(list->childCount(), (rows + 1) * 2);
+    // The headers first, then each row's cells: no row headers.
+    QStringList read;
+    for (int index = 0; index < list->childCount(); ++index) {
+        QAccessibleInterface *child = list->child(index);
+        QCOMPARE(child->role(), index < 2 ? QAccessible::ColumnHeader : QAccessible::Cell);
+        QCOMPARE(list->indexOfChild(child), index);
+        read.append(child->text(QAccessible::Name));
+        if (QAccessibleTableCellInterface *cell = child->tableCellInterface()) {
+            QVERIFY(cell->rowHeaderCells().isEmpty());
+            QCOMPARE(cell->columnHeaderCells().value(0), list->child(index % 2));
+        }
+    }
+    QStringList expected {"Nom", "Taille"};
+    QStringList sorted = captions;
+    sorted.sort();
+    for (const QString &caption : sorted)
+        expected << caption << caption + QStringLiteral(" Ko");
+    QCOMPARE(read, expected);
+    QVERIFY(!list->tableInterface()->cellAt(rows, 0));
+    QVERIFY(!list->tableInterface()->cellAt(0, 2));
+    // The current cell is the row's name, whatever column was asked for.
+    if (rows > 0) {
+        QCOMPARE(m_list->currentIndex().column(), 0);
+        QCOMPARE(list->tableInterface()->selectedRows(), QList<int> {rows - 1});
+    }
+}
+
 void TestListView::treeRootAndTopNodes()
 {
     const QAbstractItemModel *model = m_tree->model();
@@ -374,18 +541,15 @@ void TestListView::doubleClickTellsAndToggles()
     QVERIFY(m_tree->isExpanded(home));
 }
 
-QStringList TestListView::chooseFromMenu(
-    const QModelIndex &node, const QString &caption, QList<bool> *enabled)
+void TestListView::armMenuChoice(
+    const QString &caption, QStringList *captions, QList<bool> *enabled)
 {
-    m_tree->resize(300, 400);
-    m_tree->show();
-    QStringList captions;
-    QTimer::singleShot(0, this, [&] {
+    QTimer::singleShot(0, this, [=] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
         for (QAction *action : menu->actions()) {
-            captions.append(action->text());
+            captions->append(action->text());
             if (enabled)
                 enabled->append(action->isEnabled());
             if (action->text() == caption)
@@ -393,6 +557,15 @@ QStringList TestListView::chooseFromMenu(
         }
         menu->close();
     });
+}
+
+QStringList TestListView::chooseFromMenu(
+    const QModelIndex &node, const QString &caption, QList<bool> *enabled)
+{
+    m_tree->resize(300, 400);
+    m_tree->show();
+    QStringList captions;
+    armMenuChoice(caption, &captions, enabled);
     const QPoint at = m_tree->visualRect(node).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_tree->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(m_tree->viewport(), &event);
@@ -410,6 +583,22 @@ void TestListView::contextMenuCopiesPath()
     // The right click selected the node it was made on.
     QCOMPARE(m_tree->Path(), m_home->filePath(QStringLiteral("Alpha")));
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("Alpha")));
+}
+
+void TestListView::shiftF10OpensTheCurrentNodesMenu()
+{
+    m_tree->resize(300, 400);
+    m_tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
+    QVERIFY(m_tree->selectPath(m_home->filePath(QStringLiteral("beta"))));
+    QApplication::clipboard()->clear();
+    // The pointer lies elsewhere: the menu is the current node's.
+    QTest::mouseMove(m_tree->viewport(), QPoint(5, 5));
+    QStringList captions;
+    armMenuChoice(QStringLiteral("Copier le chemin"), &captions, nullptr);
+    QTest::keyClick(m_tree.get(), Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(captions.size(), 3);
+    QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("beta")));
 }
 
 class UrlCatcher : public QObject

@@ -2,8 +2,12 @@
 // the same rounds, and prints per folder: the listing time (from a double click on the folder
 // in the tree, sent to the tree as mouse events, until the rows are painted: the tree's
 // expansion, the clearing of the rows before and the drawing of the new ones included), the
-// time of `ls -l FOLDER > /dev/null` with the program's environment (LANG=fr_FR.UTF-8), the
-// median of their ratios, the peak memory per row above the empty program, the longest
+// time of `ls -l FOLDER > /dev/null` in the C locale (the harsher peer: names compared byte by
+// byte) and the median of their ratios, the time of a French `ls -l` (LANG=fr_FR.UTF-8, the
+// program's environment) for scale; the processor time of a listing (every thread, user and
+// system), of `ls -l` in the C locale, and of the floor: the folder read by getdents64 with a
+// statx of each entry, on one thread, nothing else; the peak memory per row above the empty
+// program, the longest
 // interval between two rounds of waiting events, and the share of the processors' time that
 // the host of a virtual machine kept for others meanwhile ("vol", steal time: where it is high,
 // the machine was slower, unevenly). Each round lists the folder twice in a row, so that the
@@ -14,8 +18,11 @@
 // nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
 //
-//   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000, which also
-//                                    prints how many times longer the larger folders took)
+//   bench_scan [--files N[,N...]] [--cpus N]
+//     --files: the folders' sizes (default 100000; e.g. --files 100000,1000000, which also
+//              prints how many times longer the larger folders took)
+//     --cpus:  runs everything, the program and its peers, on the first N processors the
+//              benchmark may use, as `taskset` would
 //
 // Each listing runs in a child process of its own (bench_scan --list FOLDER), so that its
 // memory is measured from the empty program up: the window shown, and a first listing of a few
@@ -44,8 +51,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -124,6 +134,7 @@ struct Listing
     double bytesPerRow = 0;
     double longestRoundGap = 0; // milliseconds
     int rows = 0;
+    double processor = 0; // seconds, a listing's
 };
 
 Listing ListInChild(const QString &folder)
@@ -135,15 +146,16 @@ Listing ListInChild(const QString &folder)
     child.waitForFinished(-1);
     Listing listing;
     const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
-    if (fields.size() != 3 + ListingsPerRound) {
+    if (fields.size() != 4 + ListingsPerRound) {
         std::fprintf(stderr, "the listing of %s failed\n", qPrintable(folder));
         std::exit(1);
     }
     listing.bytesPerRow = fields.at(0).toDouble();
     listing.longestRoundGap = fields.at(1).toDouble();
     listing.rows = fields.at(2).toInt();
+    listing.processor = fields.at(3).toDouble();
     for (int i = 0; i < ListingsPerRound; ++i)
-        listing.seconds.push_back(fields.at(3 + i).toDouble());
+        listing.seconds.push_back(fields.at(4 + i).toDouble());
     return listing;
 }
 
@@ -277,14 +289,17 @@ int ListTwice(int argc, char **argv, const QString &folder)
     const long emptyKilobytes = ProcKilobytes("VmRSS");
     ResetPeak();
     std::vector<double> seconds;
+    const double processorBefore = ProcessorSeconds(RUSAGE_SELF);
     for (int i = 0; i < ListingsPerRound; ++i)
         seconds.push_back(measured.list(folder, statusText));
+    const double processor = (ProcessorSeconds(RUSAGE_SELF) - processorBefore) / ListingsPerRound;
     const long peakKilobytes = ProcKilobytes("VmHWM");
     const int rows = form.ListView1->Items()->count();
     if (rows != files || !InOrder(form.ListView1))
         return 2;
-    std::printf("%.1f %.2f %d", rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0,
-        measured.longestGap(), rows);
+    std::printf("%.1f %.2f %d %.4f",
+        rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0, measured.longestGap(),
+        rows, processor);
     for (double s : seconds)
         std::printf(" %.4f", s);
     std::printf("\n");
@@ -302,32 +317,87 @@ std::vector<int> Sizes(const QStringList &arguments)
     return sizes;
 }
 
+// Keeps this process and the ones it starts on the first N of the processors it may use
+// (--cpus N); answers how many it runs on.
+int PinToProcessors(const QStringList &arguments)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    const int at = int(arguments.indexOf(QStringLiteral("--cpus")));
+    const int wanted = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : 0;
+    if (wanted <= 0 || wanted >= CPU_COUNT(&allowed))
+        return CPU_COUNT(&allowed);
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &pinned);
+            ++taken;
+        }
+    }
+    sched_setaffinity(0, sizeof pinned, &pinned);
+    return wanted;
+}
+
 struct Row
 {
     double listing;
     double ls;
     double ratio;
+    double frenchLs;
+    double processor;
+    double lsProcessor;
+    double floorProcessor;
     double bytesPerRow;
     double longestGap;
     double stolen; // percent of the processors' time, while the row was measured
     int rows;
 };
 
+// The floor of a listing's processor time: the folder's entries read by getdents64 and each
+// one's details by statx, on this thread, in seconds.
+double FloorProcessor(const QString &path)
+{
+    const int folder = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return 0;
+    const double before = ProcessorSeconds(RUSAGE_THREAD);
+    alignas(8) char buffer[32768];
+    long read;
+    while ((read = syscall(SYS_getdents64, folder, buffer, sizeof buffer)) > 0) {
+        for (long at = 0; at < read;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            struct statx details;
+            if (entry->d_type != DT_DIR)
+                statx(folder, entry->d_name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &details);
+            at += entry->d_reclen;
+        }
+    }
+    const double processor = ProcessorSeconds(RUSAGE_THREAD) - before;
+    close(folder);
+    return processor;
+}
+
 // Rounds of `ls -l` then the listing, on one folder: a machine that slows down or speeds up
 // meanwhile weighs on both alike, so the ratio is the median of the rounds' ratios.
 Row Measure(const QString &path, int rounds)
 {
     LsSeconds(path); // the same warm caches for both
-    std::vector<double> ls, scan, ratios, memory;
+    std::vector<double> ls, scan, ratios, memory, french, processor, lsProcessor, floor;
     Row row {};
     const ProcessorTicks start = ReadProcessorTicks();
     for (int i = 0; i < rounds; ++i) {
-        const double lsSeconds = LsSeconds(path);
+        const TimedRun lsRun = LsRun(path);
         const Listing listing = ListInChild(path);
-        ls.push_back(lsSeconds);
+        french.push_back(LsRun(path, FrenchEnvironment()).seconds);
+        floor.push_back(FloorProcessor(path));
+        ls.push_back(lsRun.seconds);
+        lsProcessor.push_back(lsRun.processor);
+        processor.push_back(listing.processor);
         for (double s : listing.seconds) {
             scan.push_back(s);
-            ratios.push_back(s / lsSeconds);
+            ratios.push_back(s / lsRun.seconds);
         }
         memory.push_back(listing.bytesPerRow);
         row.longestGap = std::max(row.longestGap, listing.longestRoundGap);
@@ -336,15 +406,30 @@ Row Measure(const QString &path, int rounds)
     row.listing = Median(scan);
     row.ls = Median(ls);
     row.ratio = Median(ratios);
+    row.frenchLs = Median(french);
+    row.processor = Median(processor);
+    row.lsProcessor = Median(lsProcessor);
+    row.floorProcessor = Median(floor);
     row.bytesPerRow = Median(memory);
     row.stolen = StolenPercent(start, ReadProcessorTicks());
     return row;
 }
 
+void PrintHeader()
+{
+    std::printf("%-16s %9s %10s %10s %7s %10s %10s %10s %10s %7s %11s %13s %8s\n", "dossier",
+        "fichiers", "liste (s)", "ls -l (s)", "ratio", "ls fr (s)", "proc. (s)", "ls proc.",
+        "plancher", "÷ plan.", "octets/ligne", "pause max (ms)", "vol (%)");
+}
+
 void PrintRow(const char *name, const Row &row)
 {
-    std::printf("%-16s %9d %10.3f %10.3f %7.2f %11.0f %13.1f %8.1f\n", name, row.rows, row.listing,
-        row.ls, row.ratio, row.bytesPerRow, row.longestGap, row.stolen);
+    std::printf("%-16s %9d %10.3f %10.3f %7.2f %10.3f %10.3f %10.3f %10.3f %7.2f %11.0f %13.1f "
+                "%8.1f\n",
+        name, row.rows, row.listing, row.ls, row.ratio, row.frenchLs, row.processor,
+        row.lsProcessor, row.floorProcessor,
+        row.floorProcessor > 0 ? row.processor / row.floorProcessor : 0.0, row.bytesPerRow,
+        row.longestGap, row.stolen);
     std::fflush(stdout);
 }
 
@@ -400,8 +485,9 @@ int Compare(int argc, char **argv)
     QCoreApplication application(argc, argv);
     UseCNumberNotation();
     QTemporaryDir work;
-    std::printf("%-16s %9s %10s %10s %7s %11s %13s %8s\n", "dossier", "fichiers", "liste (s)",
-        "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)", "vol (%)");
+    const int processors = PinToProcessors(QCoreApplication::arguments());
+    std::printf("processeurs : %d\n", processors);
+    PrintHeader();
     const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
     std::vector<std::vector<double>> timesBySize;
     for (int files : sizes) {

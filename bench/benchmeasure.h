@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
+#include <sys/resource.h>
 #include <vector>
 
 // How long a job takes, in seconds.
@@ -82,8 +83,8 @@ inline void ResetPeak()
         qFatal("cannot reset the peak resident size");
 }
 
-// A French user's environment (LANG=fr_FR.UTF-8), for the program and for its peer, `ls`,
-// which then sorts names by the French collation as the program does, not byte by byte.
+// A French user's environment (LANG=fr_FR.UTF-8), for the program, and for a French `ls`
+// printed beside the C one, which then sorts names by the French collation as the program does.
 // Where the system has no French locale compiled, one is compiled for the benchmark alone
 // (localedef, from the locales package) and found through LOCPATH; failing that, the peer
 // sorts byte by byte, and the benchmark says so.
@@ -110,16 +111,53 @@ inline QProcessEnvironment FrenchEnvironment()
     return environment;
 }
 
-// How long `ls -l FOLDER > /dev/null` takes in the French environment.
-inline double LsSeconds(const QString &folder)
+// The C locale's environment, where `ls` compares names byte by byte: the harsher peer.
+inline QProcessEnvironment CEnvironment()
+{
+    QProcessEnvironment c = QProcessEnvironment::systemEnvironment();
+    c.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return c;
+}
+
+// Processor time, user and system, in seconds: of this process's waited-for children
+// (RUSAGE_CHILDREN), of this process (RUSAGE_SELF) or of the calling thread (RUSAGE_THREAD).
+inline double ProcessorSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds
+        = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A run of a peer command: its wall time and its processor time, in seconds.
+struct TimedRun
+{
+    double seconds = 0;
+    double processor = 0;
+};
+
+// `ls -l FOLDER > /dev/null` in the environment given (the C locale's by default).
+inline TimedRun LsRun(
+    const QString &folder, const QProcessEnvironment &environment = CEnvironment())
 {
     QProcess ls;
-    ls.setProcessEnvironment(FrenchEnvironment());
+    ls.setProcessEnvironment(environment);
     ls.setStandardOutputFile(QProcess::nullDevice());
-    return Seconds([&] {
+    TimedRun run;
+    const double processorBefore = ProcessorSeconds(RUSAGE_CHILDREN);
+    run.seconds = Seconds([&] {
         ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
         ls.waitForFinished(-1);
     });
+    run.processor = ProcessorSeconds(RUSAGE_CHILDREN) - processorBefore;
+    return run;
+}
+
+// How long `ls -l FOLDER > /dev/null` takes in the C locale.
+inline double LsSeconds(const QString &folder)
+{
+    return LsRun(folder).seconds;
 }
 
 // Figures are printed and read back in the C locale's notation, whatever the environment's

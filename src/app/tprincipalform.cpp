@@ -155,7 +155,6 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , SaveDialogHTM(new TSaveDialog(this))
     , HHComp1(new THHComp(this))
     , QuickReportRedure(new TQuickReportRedure(ListView1->Items(), EStatusBar1, this))
-    , ProposForm(new TProposForm(this))
     , PrintClock(TPrintProgressBox::SteadyClock())
 {
     setObjectName(QStringLiteral("PrincipalForm"));
@@ -331,9 +330,16 @@ void TPrincipalForm::Image3Click()
     QuickReportRedure->Print();
 }
 
+TProposForm *TPrincipalForm::ProposForm()
+{
+    if (!m_proposForm)
+        m_proposForm = new TProposForm(this);
+    return m_proposForm;
+}
+
 void TPrincipalForm::Image4Click()
 {
-    ProposForm->ShowModal();
+    ProposForm()->ShowModal();
 }
 
 void TPrincipalForm::Image10Click()

@@ -51,10 +51,11 @@ public:
     TSaveDialog *SaveDialogTXT;
     TSaveDialog *SaveDialogHTM;
     THHComp *HHComp1;
-    // The printed list over this window's list and status bar, then the About dialog: both
-    // made last, in that order, and owned by the window.
+    // The printed list over this window's list and status bar.
     TQuickReportRedure *QuickReportRedure;
-    TProposForm *ProposForm;
+    // The About dialog, owned by the window; made when first wanted, so that the window does
+    // not wait for its art and its fader to be shown (perf over the start, bench_startup).
+    TProposForm *ProposForm();
     // The clock that paces Imprimer's progress box, in milliseconds.
     std::function<qint64()> PrintClock;
 
@@ -79,6 +80,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    TProposForm *m_proposForm = nullptr;
     void createToolbar();
     void setKeyboardOrder();
     void nameForScreenReaders();

@@ -2,7 +2,14 @@
 
 #include "listingtexts.h"
 
-#include <ctime>
+namespace {
+
+constexpr qint64 SecondsPerDay = 86400;
+// QDate counts days from the Julian period's start; 1970-01-01 is its day 2440588. Its calendar
+// has no year 0, as the date texts have none: the system's year 0 is 1 BC.
+constexpr qint64 JulianDayOfEpoch = 2440588;
+
+} // namespace
 
 QString TDateTexts::dateText(qint64 secondsSinceEpoch)
 {
@@ -20,17 +27,19 @@ QString TDateTexts::dateText(const QDate &date, const QTime &time)
     return QString(m_date.constData(), m_date.size());
 }
 
-void TDateTexts::appendDateText(qint64 secondsSinceEpoch, QString &out) const
+void TDateTexts::appendDateText(qint64 secondsSinceEpoch, QString &out)
 {
-    const std::time_t seconds = std::time_t(secondsSinceEpoch);
-    std::tm local;
-    if (!localtime_r(&seconds, &local))
+    const std::optional<qint64> wallClock = m_zone.wallClock(secondsSinceEpoch);
+    if (!wallClock)
         return; // a year beyond what the system's calendar counts
-    // The system counts a year 0 before the year 1, as astronomers do; the calendar of dates
-    // goes from 1 BC to AD 1. A leap second reads as the last ordinary one.
-    const int year = local.tm_year + 1900;
-    appendDateText(QDate(year > 0 ? year : year - 1, local.tm_mon + 1, local.tm_mday),
-        QTime(local.tm_hour, local.tm_min, qMin(local.tm_sec, 59)), out);
+    qint64 day = *wallClock / SecondsPerDay;
+    qint64 second = *wallClock % SecondsPerDay;
+    if (second < 0) {
+        --day;
+        second += SecondsPerDay;
+    }
+    appendDateText(QDate::fromJulianDay(day + JulianDayOfEpoch),
+        QTime::fromMSecsSinceStartOfDay(int(second) * 1000), out);
 }
 
 void TDateTexts::appendDateText(const QDate &date, const QTime &time, QString &out) const

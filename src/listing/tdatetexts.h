@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tdatetimeformat.h"
+#include "tzoneoffsets.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -18,12 +19,13 @@ public:
     // write that date.
     QString dateText(const QDate &date, const QTime &time);
     // Appends the date text of a last-write time in seconds since 1970 (UTC) to out.
-    void appendDateText(qint64 secondsSinceEpoch, QString &out) const;
+    void appendDateText(qint64 secondsSinceEpoch, QString &out);
 
 private:
     void appendDateText(const QDate &date, const QTime &time, QString &out) const;
 
     TDateTimeFormat m_format;
+    TZoneOffsets m_zone;
     QString m_date; // where a date text is written before it gets a block of its own size
 };
 

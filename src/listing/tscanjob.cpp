@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <numeric>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -26,10 +27,16 @@ namespace {
 // Workers making rows on a local disk, where the work is the processor's: half the cores,
 // so that the interface thread and the user's other programs keep theirs (bench_scan's longest
 // pause: with many more workers the rounds of events came far apart; with very few, a million
-// files took far more than ten times as long as 100,000, the workers' caches missing).
+// files took far more than ten times as long as 100,000, the workers' caches missing). The
+// cores are those the program may run on (taskset, a container's cpuset), not the machine's.
 int LocalWorkers()
 {
-    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8);
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0
+        ? CPU_COUNT(&usable)
+        : int(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 2, 8);
 }
 // Workers, each waiting for one entry's details at a time, where they come slowly. On a share
 // that answers in 200 µs (bench_scan's slow mount) 20 of them keep two and a half processors

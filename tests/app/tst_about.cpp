@@ -83,7 +83,7 @@ QString BesideExecutable(const QString &name)
 void TestAbout::init()
 {
     m_main = std::make_unique<TPrincipalForm>();
-    m_about = m_main->ProposForm;
+    m_about = m_main->ProposForm();
     m_main->move(100, 80);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));

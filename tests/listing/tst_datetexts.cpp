@@ -48,6 +48,11 @@ void TestDateTexts::appendDateText_data()
     const QDate day(2011, 3, 15);
     QTest::newRow("French, odd second")
         << french << QDateTime(day, QTime(14, 22, 9)) << "15/03/2011 14:22:08";
+    const QDate summerChange(2011, 3, 27);
+    QTest::newRow("French, the last second of winter time")
+        << french << QDateTime(summerChange, QTime(1, 59, 59)) << "27/03/2011 01:59:58";
+    QTest::newRow("French, the first second of summer time")
+        << french << QDateTime(summerChange, QTime(3, 0, 1)) << "27/03/2011 03:00:00";
     QTest::newRow("French, midnight") << french << QDateTime(day, QTime(0, 0, 1)) << "15/03/2011";
     QTest::newRow("French, three-digit year")
         << french << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << "02/01/0999 03:04:04";

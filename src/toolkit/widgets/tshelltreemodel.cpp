@@ -3,9 +3,9 @@
 #include "displayname.h"
 #include "hasslowmetadata.h"
 #include "tfolderreader.h"
+#include "tsortkeys.h"
 
 #include <QApplication>
-#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 #include <optional>
 #include <pthread.h>
 #include <thread>
@@ -83,9 +84,14 @@ QString VolumeName(const QStorageInfo &volume)
     return volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName() : volume.name();
 }
 
-QByteArray ChildPath(const QByteArray &folder, const QByteArray &name)
+QByteArray ChildPath(const QByteArray &folder, QByteArrayView name)
 {
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    QByteArray path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.endsWith('/'))
+        path.append('/');
+    return path.append(name);
 }
 
 // A folder's entries are read for this long at most per round of events; read at once, a
@@ -111,16 +117,21 @@ struct TShellTreeModel::Node
 };
 
 // A folder being read for its subfolders: a part per round of events, or on a thread of its
-// own where each call may wait for a server.
+// own where each call may wait for a server. The subfolders' nodes and collation keys are made
+// as they are read, so that what is left once the folder is read, the sort by the keys, takes a
+// few milliseconds of the interface thread for 50,000 subfolders (bench_tree), where comparing
+// their names by QCollator held it for a tenth of a second.
 struct TShellTreeModel::Reading
 {
     Node *node;
     const QByteArray path;
     std::optional<TFolderReader> folder; // opened by whoever reads first
-    std::vector<QByteArray> names; // of the subfolders found so far, hidden ones left out
+    // The subfolders found so far, hidden ones left out, and their keys, in the same order.
+    std::vector<std::unique_ptr<Node>> children;
+    TSortKeys keys {QLocale()};
     std::atomic<bool> cancelled {false};
     std::atomic<bool> threadDone {false};
-    std::thread thread; // touches only path, folder, names, and the flags above
+    std::thread thread; // touches only path, folder, children, keys, and the flags above
 
     explicit Reading(Node *n)
         : node(n)
@@ -147,7 +158,7 @@ struct TShellTreeModel::Reading
         int sinceLook = 0;
         while (const dirent *entry = folder->next()) {
             if (!TFolderReader::IsHiddenName(entry->d_name) && folder->isFolderEntry(entry))
-                names.emplace_back(entry->d_name);
+                add(entry->d_name);
             if (cancelled.load(std::memory_order_relaxed))
                 return false;
             if (++sinceLook == EntriesBetweenLooks) {
@@ -157,6 +168,28 @@ struct TShellTreeModel::Reading
             }
         }
         return true;
+    }
+
+    void add(const char *name)
+    {
+        const QByteArrayView bytes(name);
+        QString caption = DisplayName(bytes);
+        keys.append(caption, bytes);
+        children.push_back(MakeNode(std::move(caption), ChildPath(path, bytes), int(Kind::Folder)));
+    }
+
+    // The subfolders in the locale's order.
+    std::vector<std::unique_ptr<Node>> sortedChildren()
+    {
+        std::vector<int> order(children.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+            [this](int a, int b) { return TSortKeys::compare(keys.key(a), keys.key(b)) < 0; });
+        std::vector<std::unique_ptr<Node>> sorted;
+        sorted.reserve(order.size());
+        for (const int index : order)
+            sorted.push_back(std::move(children[std::size_t(index)]));
+        return sorted;
     }
 
     // Reads wholly on a thread, then has the model take the names on its own thread.
@@ -331,16 +364,7 @@ void TShellTreeModel::finishReading(Reading &reading)
 {
     Node *parent = reading.node;
     parent->reading = false;
-    std::vector<std::unique_ptr<Node>> children;
-    for (const QByteArray &name : reading.names)
-        children.push_back(
-            MakeNode(DisplayName(name), ChildPath(parent->folder, name), int(Kind::Folder)));
-    const QCollator collator {QLocale()};
-    std::sort(children.begin(), children.end(), [&collator](const auto &a, const auto &b) {
-        const int order = collator.compare(a->name, b->name);
-        return order != 0 ? order < 0 : a->folder < b->folder;
-    });
-    insertChildren(parent, std::move(children));
+    insertChildren(parent, reading.sortedChildren());
 }
 
 void TShellTreeModel::insertChildren(Node *parent, std::vector<std::unique_ptr<Node>> children)

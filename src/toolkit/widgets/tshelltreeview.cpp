@@ -30,6 +30,7 @@ TShellTreeView::TShellTreeView(QWidget *parent)
 {
     setModel(m_model);
     setHeaderHidden(true);
+    setUniformRowHeights(true);
     setRootIsDecorated(false);
     setIndentation(Indent);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

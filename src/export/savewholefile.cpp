@@ -296,9 +296,8 @@ void GiveBackRoom(int fd, const struct stat &status)
 
 // Refuses unless the content is within the size this process may write and the room for it is
 // reserved without changing the file (the file open is the very one checked), before the first
-// byte is written. Where the file system
-// cannot reserve room, what stops the save is what kept it from a new file: the folder's cause,
-// or a file that a rename would change.
+// byte is written. Where the file system cannot reserve room, what stops the save is what kept
+// it from a new file: the folder's cause, or a file that a rename would change.
 void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int replaceCause)
 {
     struct stat status;

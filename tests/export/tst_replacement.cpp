@@ -219,8 +219,11 @@ void TestReplacement::keepsWhatTheFileWas()
         QVERIFY(link(QFile::encodeName(target).constData(), QFile::encodeName(second).constData())
             == 0);
     } else if (shape == QLatin1String("xattr")) {
-        QVERIFY(
-            setxattr(QFile::encodeName(target).constData(), "user.origine", "appareil", 8, 0) == 0);
+        const int set
+            = setxattr(QFile::encodeName(target).constData(), "user.origine", "appareil", 8, 0);
+        if (set != 0 && errno == ENOTSUP)
+            QSKIP("the test folder's file system keeps no user.* attributes");
+        QVERIFY(set == 0);
     } else if (shape == QLatin1String("acl")) {
         QVERIFY(Run(QStringLiteral("setfacl"),
             {QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(OtherUser), target}));

@@ -3,6 +3,7 @@
 #include "displayname.h"
 #include "errorcause.h"
 
+#include <QByteArrayList>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -95,22 +96,43 @@ off_t ContentSize(const QByteArrayList &content)
     return size;
 }
 
+// 0, or the cause when the chunk could not be written whole at that offset, which it moves on.
+int WriteChunk(int fd, QByteArrayView chunk, off_t &at)
+{
+    for (qsizetype done = 0; done < chunk.size();) {
+        const ssize_t written = pwrite(fd, chunk.data() + done, chunk.size() - done, at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        done += written;
+        at += written;
+    }
+    return 0;
+}
+
 // 0, or the cause of the first write that failed.
 int WriteFrom(int fd, const QByteArrayList &content)
 {
     off_t at = 0;
     for (const QByteArray &block : content) {
-        for (qsizetype done = 0; done < block.size();) {
-            const ssize_t written = pwrite(fd, block.constData() + done, block.size() - done, at);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0)
-                return errno;
-            done += written;
-            at += written;
-        }
+        if (const int cause = WriteChunk(fd, block, at))
+            return cause;
     }
     return 0;
+}
+
+// 0, or the cause of the first write that failed; complete tells whether the producer came to
+// its content's end.
+int WriteFrom(int fd, const TContentProducer &content, bool &complete)
+{
+    off_t at = 0;
+    int cause = 0;
+    complete = content([&](QByteArrayView chunk, int) {
+        cause = WriteChunk(fd, chunk, at);
+        return cause == 0;
+    });
+    return cause;
 }
 
 // A new, empty file in the target's folder, under a short name of its own, so that a target
@@ -149,12 +171,38 @@ int RenameOver(const QByteArray &temporary, const TSaveTarget &target)
     return 0;
 }
 
+// The temporary file, removed unless it was put under the target's name.
+class Temporary
+{
+public:
+    explicit Temporary(const QByteArray &path)
+        : m_path(path)
+    {
+    }
+    ~Temporary()
+    {
+        if (!m_kept)
+            unlink(m_path.constData());
+    }
+    Q_DISABLE_COPY(Temporary)
+
+    void keep() { m_kept = true; }
+
+private:
+    const QByteArray &m_path;
+    bool m_kept = false;
+};
+
 // Writes the content into the new file, then puts it under the name; the new file goes when
-// anything fails.
-void SaveThroughTemporary(const TSaveTarget &target, const QByteArrayList &content,
+// anything fails, or when the producer stops before its end.
+bool SaveThroughTemporary(const TSaveTarget &target, const TContentProducer &content,
     FileDescriptor &fd, const QByteArray &temporary)
 {
-    int cause = WriteFrom(fd.get(), content);
+    Temporary made(temporary);
+    bool complete = false;
+    int cause = WriteFrom(fd.get(), content, complete);
+    if (cause == 0 && !complete)
+        return false;
     if (cause == 0 && fsync(fd.get()) != 0)
         cause = errno;
     const int closed = fd.close();
@@ -162,10 +210,10 @@ void SaveThroughTemporary(const TSaveTarget &target, const QByteArrayList &conte
         cause = closed;
     if (cause == 0)
         cause = RenameOver(temporary, target);
-    if (cause != 0) {
-        unlink(temporary.constData());
+    if (cause != 0)
         Fail(target, cause);
-    }
+    made.keep();
+    return true;
 }
 
 // The names of a file's extended attributes (its ACL among them), or nullopt when they cannot
@@ -266,12 +314,27 @@ void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int replaceCaus
     }
 }
 
-void SaveInPlace(
-    const TSaveTarget &target, FileDescriptor &fd, const QByteArrayList &content, int replaceCause)
+// The content whole: written in place, it is only once its size is known and reserved.
+std::optional<QByteArrayList> WholeContent(const TContentProducer &content)
 {
-    const off_t size = ContentSize(content);
+    QByteArrayList blocks;
+    if (!content([&blocks](QByteArrayView chunk, int) {
+            blocks.append(chunk.toByteArray());
+            return true;
+        }))
+        return std::nullopt;
+    return blocks;
+}
+
+bool SaveInPlace(const TSaveTarget &target, FileDescriptor &fd, const TContentProducer &producer,
+    int replaceCause)
+{
+    const std::optional<QByteArrayList> content = WholeContent(producer);
+    if (!content)
+        return false;
+    const off_t size = ContentSize(*content);
     CheckInPlace(target, fd.get(), size, replaceCause);
-    int cause = WriteFrom(fd.get(), content);
+    int cause = WriteFrom(fd.get(), *content);
     if (cause == 0 && ftruncate(fd.get(), size) != 0)
         cause = errno;
     if (cause == 0 && fsync(fd.get()) != 0)
@@ -281,6 +344,7 @@ void SaveInPlace(
         cause = closed;
     if (cause != 0)
         Fail(target, cause);
+    return true;
 }
 
 // A file bigger than this process may write (ulimit -f) would kill it with SIGXFSZ, halfway
@@ -292,13 +356,13 @@ void IgnoreSizeSignal()
 }
 
 // A new file under a name that was free.
-void SaveNew(const TSaveTarget &target, const QByteArrayList &content)
+bool SaveNew(const TSaveTarget &target, const TContentProducer &content)
 {
     QByteArray temporary;
     FileDescriptor fd(CreateBeside(target.file, temporary, 0666));
     if (!fd.isOpen())
         Fail(target, errno);
-    SaveThroughTemporary(target, content, fd, temporary);
+    return SaveThroughTemporary(target, content, fd, temporary);
 }
 
 // The file found under the name, opened to be looked at and maybe written in place: not
@@ -318,7 +382,7 @@ int OpenChecked(const TSaveTarget &target, struct stat &status)
 // Replaces a file found under the name: through a new file and a rename where that keeps the
 // file as it was, in place otherwise (GLib's g_file_replace and Vim's backupcopy=auto decide
 // alike).
-void SaveOver(const TSaveTarget &target, const QByteArrayList &content)
+bool SaveOver(const TSaveTarget &target, const TContentProducer &content)
 {
     struct stat status;
     FileDescriptor old(OpenChecked(target, status));
@@ -331,7 +395,7 @@ void SaveOver(const TSaveTarget &target, const QByteArrayList &content)
         return SaveThroughTemporary(target, content, fresh, temporary);
     fresh.close();
     unlink(temporary.constData());
-    SaveInPlace(target, old, content, CannotKeep);
+    return SaveInPlace(target, old, content, CannotKeep);
 }
 
 } // namespace
@@ -358,11 +422,13 @@ std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToRep
     return target;
 }
 
-void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content)
+bool SaveWholeFile(const TSaveTarget &target, const TContentProducer &content)
 {
     IgnoreSizeSignal();
-    if (target.exists())
-        SaveOver(target, content);
-    else
-        SaveNew(target, content);
+    return target.exists() ? SaveOver(target, content) : SaveNew(target, content);
+}
+
+bool SaveWholeFile(const TSaveTarget &target, const QByteArray &content)
+{
+    return SaveWholeFile(target, [&content](const TContentSink &sink) { return sink(content, 0); });
 }

@@ -67,6 +67,11 @@ public:
 
     // A double click on a folder of the tree lists its files.
     void ShellTreeView1DblClick();
+    // Lists a folder given from outside (the command line, the menu entry, a drop: a path or
+    // a file: URI, as raw bytes) as a double click on it would, the tree opened down to it or
+    // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
+    // anything that is not a folder that can be read.
+    void OpenFolder(const QByteArray &given);
     // The save dialogs place themselves over the window as they open.
     void SaveDialogTXTShow(TSaveDialog *dialog);
     void SaveDialogHTMShow(TSaveDialog *dialog);
@@ -80,6 +85,8 @@ private:
     void nameForScreenReaders();
     void createFileList();
     void createSaveDialogs();
+    void takeDroppedFolders();
+    void listFolder(const QByteArray &folder, const QString &shown);
     void placeSaveDialog(TSaveDialog *dialog);
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.

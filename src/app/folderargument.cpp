@@ -50,7 +50,11 @@ std::optional<QByteArray> UriPath(QByteArrayView uri)
     const qsizetype end = rest.indexOf('?') < 0 ? rest.indexOf('#') : rest.indexOf('?');
     if (end >= 0)
         rest = rest.first(end);
-    return QByteArray::fromPercentEncoding(rest.toByteArray());
+    // An escaped NUL would cut the path short where the system reads it.
+    const QByteArray path = QByteArray::fromPercentEncoding(rest.toByteArray());
+    if (path.contains('\0'))
+        return std::nullopt;
+    return path;
 }
 
 QByteArray CleanPath(QByteArrayView path)

@@ -75,15 +75,14 @@ struct Option
 // Every option, in the order --help lists them. A list format is one line here and a mode
 // for its writer.
 const Option Options[] = {
-    {"--text", nullptr, nullptr, "écrit la liste en texte à colonnes, comme « Enregistrer »",
+    {"--text", nullptr, nullptr, "écrit le texte à colonnes d'« Enregistrer »",
         SetFormat<TCommandMode::Text>},
-    {"--html", nullptr, nullptr, "écrit la liste en page HTML, comme « Exporter »",
+    {"--html", nullptr, nullptr, "écrit la page HTML d'« Exporter »",
         SetFormat<TCommandMode::Html>},
-    {"--print", nullptr, nullptr, "imprime la liste, comme « Imprimer »",
+    {"--print", nullptr, nullptr, "imprime le rapport d'« Imprimer »",
         SetFormat<TCommandMode::Print>},
-    {"--output", "-o", "FICHIER", "écrit dans FICHIER au lieu de la sortie standard", SetOutput},
-    {"--printer", nullptr, "NOM", "imprime sur l'imprimante NOM au lieu de celle par défaut",
-        SetPrinter},
+    {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
+    {"--printer", nullptr, "NOM", "imprime sur NOM, pas sur l'imprimante par défaut", SetPrinter},
     {"-display", nullptr, "AFFICHAGE", "ouvre la fenêtre sur l'affichage X AFFICHAGE", LeaveToQt},
     {"--help", nullptr, nullptr, "affiche cette aide et s'arrête", Answer<TCommandMode::Help>},
     {"--version", nullptr, nullptr, "affiche la version et s'arrête",
@@ -215,6 +214,7 @@ QString UsageText()
         "État de sortie :\n"
         "  0  la liste est faite ;\n"
         "  1  la liste est faite, mais des fichiers n'ont pas pu être lus ;\n"
-        "  2  rien n'est fait : erreur d'utilisation, dossier illisible ou écriture échouée.\n");
+        "  2  rien n'est fait : erreur d'utilisation, dossier illisible, écriture\n"
+        "     ou impression échouée.\n");
     return text;
 }

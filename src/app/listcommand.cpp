@@ -118,6 +118,14 @@ bool PrintRows(const TCommandLine &line, TListViewModel &rows, const QString &ti
     return true;
 }
 
+// Qt's notes about its surroundings (no runtime folder, as under cron) are not the command's to
+// tell: its standard error carries its own texts only, as scripts read them.
+void KeepQtNotesQuiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fputs(message.toUtf8().append('\n').constData(), stderr);
+}
+
 // The application object the format needs, and no more: no display for the texts, the
 // offscreen platform for the pages, so that no X connection is ever made.
 std::unique_ptr<QCoreApplication> MakeApplication(TCommandMode mode, int &argc, char **argv)
@@ -173,6 +181,7 @@ int RunListCommand(const TCommandLine &line, int &argc, char **argv)
         SayError(refusal);
         return NothingDone;
     }
+    qInstallMessageHandler(KeepQtNotesQuiet);
     const std::unique_ptr<QCoreApplication> application = MakeApplication(line.mode, argc, argv);
     PrepareLocale();
     try {

@@ -164,10 +164,11 @@ class Desktop:
         return done.stdout
 
     # -- program ----------------------------------------------------------------------
-    def start(self):
-        """Starts the program and waits for its main window; answers the window id."""
+    def start(self, *arguments):
+        """Starts the program, with the command-line arguments given (str or raw bytes), and
+        waits for its main window; answers the window id."""
         self.log = open(os.path.join(self.workdir, "program.log"), "w")
-        self.process = subprocess.Popen([self.program], env=self.env(), cwd=self.home,
+        self.process = subprocess.Popen([self.program, *arguments], env=self.env(), cwd=self.home,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.main = self.wait_window(MAIN_CAPTION)
         return self.main

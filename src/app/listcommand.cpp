@@ -67,7 +67,7 @@ void WriteAll(int descriptor, QByteArrayView bytes)
 
 // Saves to the output file as the window's saves do, but asks nothing: a plain file is
 // replaced as a shell's redirection would, a link is refused.
-void SaveOutput(const QByteArray &output, const QByteArrayList &content)
+void SaveOutput(const QByteArray &output, const TContentProducer &content)
 {
     const TSaveTarget target = InspectSaveTarget(QFile::decodeName(output));
     if (target.kind == TSaveTarget::Kind::LinkToFile
@@ -76,12 +76,15 @@ void SaveOutput(const QByteArray &output, const QByteArrayList &content)
     SaveWholeFile(target, content);
 }
 
-void Deliver(const TCommandLine &line, const QByteArrayList &content)
+// The content goes out as it is made, block by block: standard output never holds it whole.
+void Deliver(const TCommandLine &line, const TContentProducer &content)
 {
     if (!line.outputOption.isEmpty())
         return SaveOutput(line.output, content);
-    for (const QByteArray &block : content)
-        WriteAll(STDOUT_FILENO, block);
+    content([](QByteArrayView chunk, int) {
+        WriteAll(STDOUT_FILENO, chunk);
+        return true;
+    });
 }
 
 void WriteText(const TCommandLine &line, TListViewModel &rows)
@@ -89,13 +92,12 @@ void WriteText(const TCommandLine &line, TListViewModel &rows)
     TmxListViewExport engine;
     engine.ListView = &rows;
     engine.Options = FileListTextOptions;
-    if (const std::optional<TmxText> text = engine.BuildText())
-        Deliver(line, *text);
+    Deliver(line, [&engine](const TContentSink &sink) { return engine.WriteText(sink); });
 }
 
 void WriteHtml(const TCommandLine &line, TListViewModel &rows)
 {
-    Deliver(line, {ListViewHTMLPage(rows, FileListName)});
+    Deliver(line, HTMLPageProducer(rows, FileListName));
 }
 
 // Prints as Imprimer prints: the same report, job name and title. Answers false, with the

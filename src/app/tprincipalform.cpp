@@ -24,11 +24,13 @@
 #include "tsavetarget.h"
 #include "tshelltreeview.h"
 #include "twindowplace.h"
+#include "twritejob.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 #include <stdexcept>
 
@@ -99,6 +101,9 @@ const QString ReplaceQuestion
     = QStringLiteral("Le fichier « %1 » existe déjà. Voulez-vous le remplacer ?");
 const QString LinkQuestion
     = QStringLiteral("« %1 » est un lien vers « %2 ». Voulez-vous remplacer « %2 » ?");
+
+// Drawn over the status text while a write lasts more than a second.
+const QString WriteProgress = QStringLiteral("Écriture en cours : %1 %…");
 
 struct SaveDialogSettings
 {
@@ -188,6 +193,10 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->MayReplace = [this](const TSaveTarget &target) {
         return MayReplace(target, mxListViewExport1->FileName);
     };
+    mxListViewExport1->Runner
+        = [this](const TContentProducer &content, const TWriteDelivery &delivery) {
+              return writeOffThread(content, delivery);
+          };
     createSaveDialogs();
     takeDroppedFolders();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
@@ -289,8 +298,29 @@ bool TPrincipalForm::MayReplace(const TSaveTarget &target, const QString &chosen
     return ConfirmDlg(ReplaceQuestion.arg(target.name())) == mrYes;
 }
 
+bool TPrincipalForm::writeOffThread(const TContentProducer &content, const TWriteDelivery &delivery)
+{
+    const QScopedValueRollback writing(m_writing, true);
+    TListViewModel &rows = *ListView1->Items();
+    // Every row reaches the view first, here: the write's thread only reads them.
+    rows.publish();
+    // Closing the window ends the program: the write is abandoned, the old file kept whole.
+    const bool shown = isVisible();
+    TWriteJob job(
+        rows.count(), [this](int percent) { EStatusBar1->setProgress(WriteProgress.arg(percent)); },
+        [this, shown] { return shown && !isVisible(); }, m_writeClock);
+    struct ProgressCleared
+    {
+        TEStatusBar *bar;
+        ~ProgressCleared() { bar->setProgress(QString()); }
+    } cleared {EStatusBar1};
+    return job.run(content, delivery);
+}
+
 void TPrincipalForm::Image17Click()
 {
+    if (writeUnderWay())
+        return;
     ListView1->clear();
 }
 
@@ -301,7 +331,7 @@ void TPrincipalForm::Image6Click()
 
 void TPrincipalForm::Image1Click()
 {
-    if (EditREPERTOIRE->text().isEmpty() || ConfirmDlg(CopyQuestion) != mrYes)
+    if (writeUnderWay() || EditREPERTOIRE->text().isEmpty() || ConfirmDlg(CopyQuestion) != mrYes)
         return;
     mxListViewExport1->ExportType = xtClipboard;
     mxListViewExport1->Execute();
@@ -310,7 +340,7 @@ void TPrincipalForm::Image1Click()
 void TPrincipalForm::Image8Click()
 {
     const QString folder = EditREPERTOIRE->text();
-    if (folder.isEmpty())
+    if (writeUnderWay() || folder.isEmpty())
         return;
     const QString chosen = AskFileName(SaveDialogTXT, SaveDialogTXTSettings, folder);
     if (chosen.isEmpty())
@@ -323,17 +353,19 @@ void TPrincipalForm::Image8Click()
 void TPrincipalForm::Image2Click()
 {
     const QString folder = EditREPERTOIRE->text();
-    if (folder.isEmpty())
+    if (writeUnderWay() || folder.isEmpty())
         return;
     const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
-        ListViewToHTML(*ListView1->Items(), ListView1->objectName(), chosen,
-            [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); });
+        ListViewToHTML(
+            *ListView1->Items(), ListView1->objectName(), chosen,
+            [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); },
+            mxListViewExport1->Runner);
 }
 
 void TPrincipalForm::Image3Click()
 {
-    if (EditREPERTOIRE->text().isEmpty())
+    if (writeUnderWay() || EditREPERTOIRE->text().isEmpty())
         return;
     if (ConfirmDlg(PrintQuestion) == mrYes)
         QuickReportRedure->Print();
@@ -366,12 +398,17 @@ void TPrincipalForm::OpenFolder(const QByteArray &given)
     const QString refusal = FolderOpenFailure(folder, given);
     if (!refusal.isEmpty())
         throw std::runtime_error(refusal.toStdString());
+    // The list is held still while a write runs: the tree too stays as it is.
+    if (writeUnderWay())
+        return;
     ShellTreeView1->selectNearestFolder(*folder);
     listFolder(*folder, FolderText(*folder));
 }
 
 void TPrincipalForm::listFolder(const QByteArray &folder, const QString &shown)
 {
+    if (writeUnderWay())
+        return;
     // The status text and the current folder name the folder read, whatever the tree shows
     // once the listing is done.
     EditREPERTOIRE->setText(shown);

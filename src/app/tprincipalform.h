@@ -1,6 +1,8 @@
 #pragma once
 
+#include "runwrite.h"
 #include "tmessagedialog.h"
+#include "tprogresspace.h"
 
 #include <QWidget>
 
@@ -72,6 +74,9 @@ public:
     // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
     // anything that is not a folder that can be read.
     void OpenFolder(const QByteArray &given);
+    // Where a write's progress reads the time; the system's steady clock unless a test sets it.
+    void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
+
     // The save dialogs place themselves over the window as they open.
     void SaveDialogTXTShow(TSaveDialog *dialog);
     void SaveDialogHTMShow(TSaveDialog *dialog);
@@ -91,4 +96,13 @@ private:
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.
     bool MayReplace(const TSaveTarget &target, const QString &chosen);
+    // Carries out a write off the interface thread, its progress shown past a second; the
+    // commands that would change the list or write it wait meanwhile.
+    bool writeOffThread(const TContentProducer &content, const TWriteDelivery &delivery);
+    // While a write reads the list, the list cannot change: Copier, Enregistrer, Exporter,
+    // Imprimer, Effacer and a new listing do nothing.
+    bool writeUnderWay() const { return m_writing; }
+
+    bool m_writing = false;
+    TProgressPace::Clock m_writeClock;
 };

@@ -11,25 +11,78 @@
 
 namespace {
 
+// A page is handed to the sink in blocks of about this size, each ending with a row.
+constexpr qsizetype BlockSize = 256 * 1024;
+
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
-// Only these three are replaced: the list's texts are written as they are otherwise.
-QByteArray Escaped(const QString &text)
+// Only these three are replaced: the list's texts are written as they are otherwise. They are
+// ASCII, so they are replaced alike in the UTF-8 bytes.
+void AppendEscapedUtf8(QByteArray &page, QByteArrayView utf8)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return escaped.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '&':
+            page += "&amp;";
+            break;
+        case '<':
+            page += "&lt;";
+            break;
+        case '>':
+            page += "&gt;";
+            break;
+        default:
+            page += c;
+        }
+    }
 }
 
-void AppendRow(QByteArray &page, const TListItem &row, int columns)
+// A list's texts come in Latin-1 where they can: those are written straight in UTF-8.
+void AppendEscaped(QByteArray &page, QLatin1StringView text)
 {
+    for (const char c : text) {
+        const uchar unit = uchar(c);
+        if (unit >= 0x80) {
+            page += char(0xc0 | unit >> 6);
+            page += char(0x80 | (unit & 0x3f));
+        } else {
+            AppendEscapedUtf8(page, QByteArrayView(&c, 1));
+        }
+    }
+}
+
+void AppendEscaped(QByteArray &page, QUtf8StringView text)
+{
+    AppendEscapedUtf8(page, QByteArrayView(text.data(), text.size()));
+}
+
+void AppendEscaped(QByteArray &page, QStringView text)
+{
+    AppendEscapedUtf8(page, text.toUtf8());
+}
+
+void AppendEscaped(QByteArray &page, QAnyStringView text)
+{
+    text.visit([&page](auto view) { AppendEscaped(page, view); });
+}
+
+void AppendRow(QByteArray &page, TListViewModel &list, int index)
+{
+    const TListRow &row = list.row(index);
+    const int texts = TListViewModel::textCount(row);
     page += "<tr>" + LineEnd;
-    page += "<td>" + Escaped(row.Caption) + "</td>" + LineEnd;
-    for (int column = 1; column < columns; ++column) {
-        const QString text = row.SubItems.value(column - 1);
-        page += text.isEmpty() ? QByteArrayLiteral("<td>-</td>") : "<td>" + Escaped(text) + "</td>";
+    page += "<td>";
+    AppendEscaped(page, texts > 0 ? list.text(row, 0) : QAnyStringView());
+    page += "</td>" + LineEnd;
+    for (int column = 1; column < list.columnCount(); ++column) {
+        const QAnyStringView text = column < texts ? list.text(row, column) : QAnyStringView();
+        if (text.isEmpty()) {
+            page += "<td>-</td>";
+            continue;
+        }
+        page += "<td>";
+        AppendEscaped(page, text);
+        page += "</td>";
     }
     // The row's last cells, its "</tr>" and the next row's "<tr>" share one line.
     page += "</tr>";
@@ -48,35 +101,64 @@ void MakeFolderOf(const QString &path)
 
 } // namespace
 
-QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName)
+bool WriteHTMLPage(TListViewModel &list, const QString &listName, const TContentSink &sink)
 {
     QByteArray page;
+    page.reserve(BlockSize + BlockSize / 4);
     page += "<html>" + LineEnd;
     page += "<head>" + LineEnd;
     // Without it browsers read the UTF-8 names as another encoding.
     page += "<meta charset=\"utf-8\">" + LineEnd;
-    page += "<title>HTML-Ansicht: " + Escaped(listName) + "</title>" + LineEnd;
+    page += "<title>HTML-Ansicht: ";
+    AppendEscaped(page, QStringView(listName));
+    page += "</title>" + LineEnd;
     page += "</head>" + LineEnd;
     page += "<table border=\"1\" bordercolor=\"#000000\">" + LineEnd;
     page += "<tr>" + LineEnd;
-    for (int column = 0; column < list.columnCount(); ++column)
-        page += "<td><b><center>" + Escaped(list.column(column).Caption) + "</center></b></td>"
-            + LineEnd;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        page += "<td><b><center>";
+        AppendEscaped(page, QStringView(list.column(column).Caption));
+        page += "</center></b></td>" + LineEnd;
+    }
     page += "</tr>" + LineEnd;
-    for (int row = 0; row < list.count(); ++row)
-        AppendRow(page, list.item(row), list.columnCount());
+    const int rows = list.count();
+    for (int row = 0; row < rows; ++row) {
+        AppendRow(page, list, row);
+        if (page.size() >= BlockSize) {
+            if (!sink(page, row + 1))
+                return false;
+            page.resize(0); // keeps the room
+        }
+    }
     page += "</table>" + LineEnd;
     page += "</html>" + LineEnd;
+    return sink(page, rows);
+}
+
+QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName)
+{
+    QByteArray page;
+    WriteHTMLPage(list, listName, [&page](QByteArrayView chunk, int) {
+        page += chunk;
+        return true;
+    });
     return page;
 }
 
 void ListViewToHTML(TListViewModel &list, const QString &listName, const QString &path,
-    const AskToReplace &mayReplace)
+    const AskToReplace &mayReplace, const TWriteRunner &runner)
 {
     const std::optional<TSaveTarget> target = ConfirmSaveTarget(path, mayReplace);
     if (!target)
         return;
-    const QByteArray page = ListViewHTMLPage(list, listName);
-    MakeFolderOf(path);
-    SaveWholeFile(*target, {page});
+    RunWrite(runner, HTMLPageProducer(list, listName), [&](const TContentProducer &page) {
+        MakeFolderOf(path);
+        return SaveWholeFile(*target, page);
+    });
+}
+
+TContentProducer HTMLPageProducer(TListViewModel &list, const QString &listName)
+{
+    return
+        [&list, listName](const TContentSink &sink) { return WriteHTMLPage(list, listName, sink); };
 }

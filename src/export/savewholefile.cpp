@@ -2,11 +2,13 @@
 
 #include "errorcause.h"
 
+#include <QByteArrayList>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,22 +77,43 @@ off_t ContentSize(const QByteArrayList &content)
     return size;
 }
 
+// 0, or the cause when the chunk could not be written whole at that offset, which it moves on.
+int WriteChunk(int fd, QByteArrayView chunk, off_t &at)
+{
+    for (qsizetype done = 0; done < chunk.size();) {
+        const ssize_t written = pwrite(fd, chunk.data() + done, chunk.size() - done, at);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        done += written;
+        at += written;
+    }
+    return 0;
+}
+
 // 0, or the cause of the first write that failed.
 int WriteFrom(int fd, const QByteArrayList &content)
 {
     off_t at = 0;
     for (const QByteArray &block : content) {
-        for (qsizetype done = 0; done < block.size();) {
-            const ssize_t written = pwrite(fd, block.constData() + done, block.size() - done, at);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0)
-                return errno;
-            done += written;
-            at += written;
-        }
+        if (const int cause = WriteChunk(fd, block, at))
+            return cause;
     }
     return 0;
+}
+
+// 0, or the cause of the first write that failed; complete tells whether the producer came to
+// its content's end.
+int WriteFrom(int fd, const TContentProducer &content, bool &complete)
+{
+    off_t at = 0;
+    int cause = 0;
+    complete = content([&](QByteArrayView chunk, int) {
+        cause = WriteChunk(fd, chunk, at);
+        return cause == 0;
+    });
+    return cause;
 }
 
 // A new, empty file in the target's folder, under a short name of its own, so that a target
@@ -129,14 +152,40 @@ int RenameOver(const QByteArray &temporary, const TSaveTarget &target)
     return 0;
 }
 
-void SaveThroughTemporary(const TSaveTarget &target, const QByteArrayList &content, int created,
+// The temporary file, removed unless it was put under the target's name.
+class Temporary
+{
+public:
+    explicit Temporary(const QByteArray &path)
+        : m_path(path)
+    {
+    }
+    ~Temporary()
+    {
+        if (!m_kept)
+            unlink(m_path.constData());
+    }
+    Q_DISABLE_COPY(Temporary)
+
+    void keep() { m_kept = true; }
+
+private:
+    const QByteArray &m_path;
+    bool m_kept = false;
+};
+
+bool SaveThroughTemporary(const TSaveTarget &target, const TContentProducer &content, int created,
     const QByteArray &temporary)
 {
+    Temporary made(temporary);
     FileDescriptor fd(created);
     // The new file keeps the permissions of the one it replaces, not its set-id bits.
     if (target.kind == TSaveTarget::Kind::Existing || target.kind == TSaveTarget::Kind::LinkToFile)
         fchmod(fd.get(), target.mode & 0777);
-    int cause = WriteFrom(fd.get(), content);
+    bool complete = false;
+    int cause = WriteFrom(fd.get(), content, complete);
+    if (cause == 0 && !complete)
+        return false;
     if (cause == 0 && fsync(fd.get()) != 0)
         cause = errno;
     const int closed = fd.close();
@@ -144,10 +193,10 @@ void SaveThroughTemporary(const TSaveTarget &target, const QByteArrayList &conte
         cause = closed;
     if (cause == 0)
         cause = RenameOver(temporary, target);
-    if (cause != 0) {
-        unlink(temporary.constData());
+    if (cause != 0)
         Fail(target, cause);
-    }
+    made.keep();
+    return true;
 }
 
 // A reservation that failed may have kept what it got (ext4 does): the room goes back, the
@@ -184,15 +233,30 @@ void CheckInPlace(const TSaveTarget &target, int fd, off_t size, int folderCause
     }
 }
 
-void SaveInPlace(const TSaveTarget &target, const QByteArrayList &content, int folderCause)
+// The content whole: written in place, it is only once its size is known and reserved.
+std::optional<QByteArrayList> WholeContent(const TContentProducer &content)
 {
+    QByteArrayList blocks;
+    if (!content([&blocks](QByteArrayView chunk, int) {
+            blocks.append(chunk.toByteArray());
+            return true;
+        }))
+        return std::nullopt;
+    return blocks;
+}
+
+bool SaveInPlace(const TSaveTarget &target, const TContentProducer &producer, int folderCause)
+{
+    const std::optional<QByteArrayList> content = WholeContent(producer);
+    if (!content)
+        return false;
     // Not following a link, and not waiting on a FIFO put there meanwhile.
     FileDescriptor fd(open(target.file.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.isOpen())
         Fail(target, errno == ELOOP ? ChangedMeanwhile : errno);
-    const off_t size = ContentSize(content);
+    const off_t size = ContentSize(*content);
     CheckInPlace(target, fd.get(), size, folderCause);
-    int cause = WriteFrom(fd.get(), content);
+    int cause = WriteFrom(fd.get(), *content);
     if (cause == 0 && ftruncate(fd.get(), size) != 0)
         cause = errno;
     if (cause == 0 && fsync(fd.get()) != 0)
@@ -202,6 +266,7 @@ void SaveInPlace(const TSaveTarget &target, const QByteArrayList &content, int f
         cause = closed;
     if (cause != 0)
         Fail(target, cause);
+    return true;
 }
 
 } // namespace
@@ -222,7 +287,7 @@ std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToRep
     return target;
 }
 
-void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content)
+bool SaveWholeFile(const TSaveTarget &target, const TContentProducer &content)
 {
     QByteArray temporary;
     const int created = CreateBeside(target.file, temporary);
@@ -231,5 +296,10 @@ void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content)
     const int folderCause = errno;
     if (target.kind != TSaveTarget::Kind::Existing && target.kind != TSaveTarget::Kind::LinkToFile)
         Fail(target, folderCause);
-    SaveInPlace(target, content, folderCause);
+    return SaveInPlace(target, content, folderCause);
+}
+
+bool SaveWholeFile(const TSaveTarget &target, const QByteArray &content)
+{
+    return SaveWholeFile(target, [&content](const TContentSink &sink) { return sink(content, 0); });
 }

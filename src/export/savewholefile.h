@@ -2,7 +2,8 @@
 
 #include "tsavetarget.h"
 
-#include <QByteArrayList>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -17,12 +18,23 @@ using AskToReplace = std::function<bool(const TSaveTarget &)>;
 // ever created.
 std::optional<TSaveTarget> ConfirmSaveTarget(const QString &path, const AskToReplace &mayReplace);
 
-// Writes the blocks, one after the other, as the whole new content of the file checked. The
-// old file is replaced only once the new content is complete; in a folder that takes no new
-// file, a file found there is written in place, and only once the room for the whole content
-// is reserved. Throws std::runtime_error naming the file and the cause, in French, when it
-// cannot be written; the old file is then left as it was.
-void SaveWholeFile(const TSaveTarget &target, const QByteArrayList &content);
+// Takes a content's chunks, in order, as they are made, with the number of rows the content has
+// come to; answers false to stop the content there.
+using TContentSink = std::function<bool(QByteArrayView chunk, int rows)>;
+// Makes a content, handing it to the sink chunk by chunk, so that no one holds it whole;
+// answers false when it stopped before its end (the sink refused a chunk, or a row could not
+// be made).
+using TContentProducer = std::function<bool(const TContentSink &sink)>;
+
+// Writes what the producer makes as the whole new content of the file checked. The old file is
+// replaced only once the new content is complete; in a folder that takes no new file, a file
+// found there is written in place, and only once the room for the whole content is reserved.
+// Answers false, the old file left as it was, when the producer stopped before its end.
+// Throws std::runtime_error naming the file and the cause, in French, when it cannot be
+// written; the old file is then left as it was.
+bool SaveWholeFile(const TSaveTarget &target, const TContentProducer &content);
+// The same for a content made already.
+bool SaveWholeFile(const TSaveTarget &target, const QByteArray &content);
 
 // The error box's text for a file that could not be written: its path and the cause, told
 // from the system's error number, or the system's own text for a cause that has no French

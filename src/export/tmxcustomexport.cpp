@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -15,30 +16,45 @@ namespace {
 
 constexpr qsizetype BlockSize = 256 * 1024;
 
-// The text of a run, growing block by block: each line goes whole into the last block.
+// The text of a run in blocks handed to a sink as each fills: each line goes whole into a
+// block, whose room is reused from block to block.
 class TextBlocks
 {
 public:
-    void append(QByteArrayView line)
+    explicit TextBlocks(const TContentSink &sink)
+        : m_sink(sink)
     {
-        const qsizetype size = line.size() + 2;
-        if (m_text.isEmpty() || m_text.last().size() + size > m_text.last().capacity()) {
-            m_text.append(QByteArray());
-            m_text.last().reserve(qMax(BlockSize, size));
-        }
-        // Within the block's room: a resize there moves nothing.
-        QByteArray &block = m_text.last();
-        const qsizetype at = block.size();
-        block.resize(at + size);
-        char *out = std::copy(line.cbegin(), line.cend(), block.data() + at);
-        out[0] = '\r';
-        out[1] = '\n';
+        m_block.reserve(BlockSize);
     }
 
-    TmxText take() { return std::move(m_text); }
+    // False once the sink has refused a block.
+    bool append(QByteArrayView line, int rows)
+    {
+        const qsizetype size = line.size() + 2;
+        if (!m_block.isEmpty() && m_block.size() + size > m_block.capacity() && !flush(rows))
+            return false;
+        if (size > m_block.capacity())
+            m_block.reserve(size);
+        // Within the block's room: a resize there moves nothing.
+        const qsizetype at = m_block.size();
+        m_block.resize(at + size);
+        char *out = std::copy(line.cbegin(), line.cend(), m_block.data() + at);
+        out[0] = '\r';
+        out[1] = '\n';
+        return true;
+    }
+
+    // Hands the block to the sink; false when it refused it.
+    bool flush(int rows)
+    {
+        const bool taken = m_block.isEmpty() || m_sink(m_block, rows);
+        m_block.resize(0); // keeps the room
+        return taken;
+    }
 
 private:
-    TmxText m_text;
+    const TContentSink &m_sink;
+    QByteArray m_block;
 };
 
 // The most bytes a text takes in UTF-8, and its UTF-8 bytes: a list's rows come in Latin-1
@@ -83,6 +99,20 @@ char *CopyUtf8(QStringView text, char *out)
 
 } // namespace
 
+std::optional<QString> ClipboardText(const TContentProducer &content)
+{
+    // Decoded chunk by chunk: the text is never held whole in UTF-8 beside its copy in UTF-16.
+    // The decoder keeps what a character left in one chunk for the next.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text;
+    if (!content([&](QByteArrayView chunk, int) {
+            text.append(utf8.decode(chunk));
+            return true;
+        }))
+        return std::nullopt;
+    return text;
+}
+
 TmxCustomExport::TmxCustomExport(QObject *parent)
     : QObject(parent)
 {
@@ -121,35 +151,45 @@ QString TmxCustomExport::TargetPath() const
 
 std::optional<TmxText> TmxCustomExport::BuildText()
 {
+    TmxText text;
+    if (!WriteText([&text](QByteArrayView chunk, int) {
+            text.append(chunk.toByteArray());
+            return true;
+        }))
+        return std::nullopt;
+    return text;
+}
+
+bool TmxCustomExport::WriteText(const TContentSink &sink)
+{
     CurrentRow = 0;
     First();
     const int columns = GetColumnCount();
     if (columns == 0)
-        return std::nullopt;
+        return false;
     takeLayout(columns);
 
-    TextBlocks text;
+    TextBlocks text(sink);
     QByteArray line;
     if (Options & xoShowHeader) {
         QStringList captions;
         for (int column = 0; column < columns; ++column)
             captions << GetColumnCaption(column);
-        if (!FormatRow(TmxValues(captions.cbegin(), captions.cend()), line))
-            return std::nullopt;
-        text.append(line);
+        if (!FormatRow(TmxValues(captions.cbegin(), captions.cend()), line)
+            || !text.append(line, 0))
+            return false;
     }
     const QString headerLine = GetSeparatorLine(xoHeaderLine);
-    if (!headerLine.isEmpty())
-        text.append(headerLine.toUtf8());
+    if (!headerLine.isEmpty() && !text.append(headerLine.toUtf8(), 0))
+        return false;
     for (; !Eof(); ++CurrentRow) {
-        if (!FormatRow(GetRowValues(), line))
-            return std::nullopt;
-        text.append(line);
+        if (!FormatRow(GetRowValues(), line) || !text.append(line, CurrentRow))
+            return false;
     }
     const QString footerLine = GetSeparatorLine(xoFooterLine);
-    if (!footerLine.isEmpty())
-        text.append(footerLine.toUtf8());
-    return text.take();
+    if (!footerLine.isEmpty() && !text.append(footerLine.toUtf8(), CurrentRow))
+        return false;
+    return text.flush(CurrentRow);
 }
 
 void TmxCustomExport::takeLayout(int columns)
@@ -171,13 +211,19 @@ void TmxCustomExport::DoExport(const QString &target)
     std::optional<TSaveTarget> file;
     if (ExportType == xtTXT && !(file = ConfirmSaveTarget(target, MayReplace)))
         return;
-    const std::optional<TmxText> text = BuildText();
-    if (!text)
+    const TContentProducer text = [this](const TContentSink &sink) { return WriteText(sink); };
+    if (file) {
+        RunWrite(Runner, text,
+            [&](const TContentProducer &content) { return SaveWholeFile(*file, content); });
         return;
-    if (file)
-        SaveWholeFile(*file, *text);
-    else
-        QGuiApplication::clipboard()->setText(QString::fromUtf8(text->join()));
+    }
+    // The clipboard is filled here, on the thread that owns it.
+    std::optional<QString> copy;
+    if (RunWrite(Runner, text, [&copy](const TContentProducer &content) {
+            copy = ClipboardText(content);
+            return copy.has_value();
+        }))
+        QGuiApplication::clipboard()->setText(*copy);
 }
 
 TmxColumnAlignment TmxCustomExport::GetColumnAlignment(int) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runwrite.h"
 #include "savewholefile.h"
 
 #include <QAnyStringView>
@@ -32,9 +33,12 @@ enum TmxColumnAlignment { caNone, caLeft, caRight };
 // reference count.
 using TmxValues = QVarLengthArray<QAnyStringView, 8>;
 
-// The text of a run in blocks: it grows block by block and is never copied whole, so that
-// building it costs the text itself plus a constant.
+// The text of a run in blocks, as a sink took them.
 using TmxText = QByteArrayList;
+
+// The text of the clipboard from the content a producer makes; nothing when it stopped before
+// its end.
+std::optional<QString> ClipboardText(const TContentProducer &content);
 
 // The generic export engine: it drives a run and builds the lines, asking its data source
 // through overridable operations, and knows nothing of where the rows come from.
@@ -50,6 +54,8 @@ public:
     qint32 CurrentRow = 0;
     // Asked before a text export replaces what stands under its file's name.
     AskToReplace MayReplace;
+    // Carries out a run's write once its question is answered; here and now where empty.
+    TWriteRunner Runner;
 
     // Runs one export of the current type. A row lacking a column's text ends the run
     // silently with nothing delivered, and so does a no to MayReplace; a file that cannot be
@@ -66,6 +72,9 @@ public:
     // The whole text of a run, as delivered to the file or the clipboard; nothing when a row
     // lacks a column's text.
     std::optional<TmxText> BuildText();
+    // The same text handed to the sink in blocks as it is made, never held whole, with the
+    // rows written so far; false when a row lacks a column's text or the sink refused a block.
+    bool WriteText(const TContentSink &sink);
 
     // The data source's operations, in their declared order.
     virtual void BeforeExport() { }

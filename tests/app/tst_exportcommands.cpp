@@ -3,6 +3,8 @@
 
 #include "expectedoutputs.h"
 #include "exporttesting.h"
+#include "listviewtohtml.h"
+#include "t_estatusbar.h"
 #include "timagebutton.h"
 #include "tprincipalform.h"
 #include "tsavedialog.h"
@@ -52,12 +54,22 @@ private slots:
     void clipboardHoldsTheFileBytes();
     void commandsAfterEffacer();
     void saveAndCopyDuringAScan();
+    void commandsWaitForTheWrite_data();
+    void commandsWaitForTheWrite();
+    void closingAbandonsTheWrite_data();
+    void closingAbandonsTheWrite();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     QString makeFolder(const QString &name) const;
     // Runs the engine of the main window to a file.
     void saveTo(const QString &fileName);
+    // Runs a write as the window's commands do, once their questions are answered: "text" or
+    // "page" to the file, or "copy" onto the clipboard.
+    void write(const QString &output, const QString &fileName);
+    // Runs the probe once, from the window's write under way, as its progress first looks at
+    // the time; the write's clock then stands past its first second.
+    void whileWriting(const std::function<void()> &probe);
 
     std::unique_ptr<TPrincipalForm> m_form;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -98,6 +110,30 @@ void TestExportCommands::saveTo(const QString &fileName)
     m_form->mxListViewExport1->FileName = fileName;
     m_form->mxListViewExport1->ExportType = xtTXT;
     m_form->mxListViewExport1->Execute();
+}
+
+void TestExportCommands::write(const QString &output, const QString &fileName)
+{
+    if (output == QLatin1String("page")) {
+        ListViewToHTML(*m_form->ListView1->Items(), m_form->ListView1->objectName(), fileName, {},
+            m_form->mxListViewExport1->Runner);
+        return;
+    }
+    m_form->mxListViewExport1->FileName = fileName;
+    m_form->mxListViewExport1->ExportType = output == QLatin1String("copy") ? xtClipboard : xtTXT;
+    m_form->mxListViewExport1->Execute();
+}
+
+void TestExportCommands::whileWriting(const std::function<void()> &probe)
+{
+    auto looks = std::make_shared<int>(0);
+    m_form->setWriteClock([looks, probe]() -> qint64 {
+        // The first look is the write's start, the second its first look at its progress,
+        // made on the interface thread while the write is under way.
+        if (++*looks == 2)
+            probe();
+        return *looks == 1 ? 0 : 2000;
+    });
 }
 
 void TestExportCommands::commandsWaitForAFolder_data()
@@ -401,6 +437,84 @@ void TestExportCommands::saveAndCopyDuringAScan()
     QCOMPARE(names, captions);
     QVERIFY(InCollationOrder(names));
     QCOMPARE(QGuiApplication::clipboard()->text().toUtf8(), text);
+}
+
+void TestExportCommands::commandsWaitForTheWrite_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("Copier") << Command(&TPrincipalForm::Image1Click);
+    QTest::newRow("Enregistrer") << Command(&TPrincipalForm::Image8Click);
+    QTest::newRow("Exporter") << Command(&TPrincipalForm::Image2Click);
+    QTest::newRow("Imprimer") << Command(&TPrincipalForm::Image3Click);
+    QTest::newRow("Effacer") << Command(&TPrincipalForm::Image17Click);
+    QTest::newRow("new listing") << Command(&TPrincipalForm::ShellTreeView1DblClick);
+}
+
+// While a write reads the list, the commands that would change it or write it do nothing: no
+// question, no dialog, the list and the folder as they were; the status text stays as the
+// listing left it. The file is then the whole list's.
+void TestExportCommands::commandsWaitForTheWrite()
+{
+    QFETCH(Command, command);
+    const QString listed = makeFolder("Liste");
+    MakeFiles(listed, 3000);
+    QVERIFY(m_form->ShellTreeView1->selectPath(listed));
+    m_form->ShellTreeView1DblClick();
+    const QString status = m_form->EStatusBar1->Caption();
+    QVERIFY(m_form->ShellTreeView1->selectPath(m_dir->path()));
+    const QByteArray whole = m_form->mxListViewExport1->BuildText()->join();
+
+    QStringList seen;
+    int rows = -1;
+    QString folder;
+    QString caption;
+    whileWriting([&] {
+        ModalAnswers answers({});
+        (m_form.get()->*command)();
+        seen = answers.seen;
+        rows = m_form->ListView1->Items()->count();
+        folder = m_form->EditREPERTOIRE->text();
+        caption = m_form->EStatusBar1->Caption();
+    });
+    saveTo(path("liste.txt"));
+    QCOMPARE(seen, QStringList());
+    QCOMPARE(rows, 3000);
+    QCOMPARE(folder, listed);
+    QCOMPARE(caption, status);
+    QCOMPARE(ReadAll(path("liste.txt")), whole);
+    // The progress is gone with the write.
+    QCOMPARE(m_form->EStatusBar1->progress(), QString());
+}
+
+void TestExportCommands::closingAbandonsTheWrite_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("Enregistrer") << "text";
+    QTest::newRow("Exporter") << "page";
+    QTest::newRow("Copier") << "copy";
+}
+
+// Closing the window while a write runs ends the program without the write: the old file stays
+// whole, nothing is left beside it, and the clipboard keeps what it held.
+void TestExportCommands::closingAbandonsTheWrite()
+{
+    QFETCH(QString, output);
+    m_form->EditREPERTOIRE->setText(m_dir->path());
+    for (int row = 0; row < 3000; ++row)
+        AddRows(*m_form->ListView1->Items(),
+            {{QStringLiteral("f%1.txt").arg(row), "1 Ko", "Texte", "01/01/2011 10:00:00"}});
+    const QByteArray old = "ancien\r\n";
+    QVERIFY(WriteAll(path("liste.txt"), old));
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    const QStringList before = Entries(m_dir->path());
+
+    whileWriting([this] { m_form->close(); });
+    QTimer::singleShot(0, this, [&] { write(output, path("liste.txt")); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(ReadAll(path("liste.txt")), old);
+    QCOMPARE(Entries(m_dir->path()), before);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
 }
 
 QTEST_MAIN(TestExportCommands)

@@ -53,6 +53,10 @@ private slots:
     void alignmentAskedOfTheSource();
     void destroyedListEndsTheRuns();
     void rowsListedWithoutAWindow();
+    void textInBlocks_data();
+    void textInBlocks();
+    void stoppedTextKeepsTheOldFile_data();
+    void stoppedTextKeepsTheOldFile();
     void targetPath_data();
     void targetPath();
     void proposedFileName_data();
@@ -245,6 +249,66 @@ void TestExport::rowsListedWithoutAWindow()
     QCOMPARE(lines.size(), 7);
     QVERIFY(lines.at(2).startsWith("f000000.txt "));
     QVERIFY(lines.at(4).startsWith("f000002.txt "));
+}
+
+void TestExport::textInBlocks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("manyBlocks");
+    QTest::newRow("no row") << 0 << false;
+    QTest::newRow("a few rows") << 3 << false;
+    QTest::newRow("rows of many blocks") << 20000 << true;
+}
+
+// The text is handed over in blocks that end on a line's end, with the rows written so far, and
+// the blocks together are the whole text, line by line.
+void TestExport::textInBlocks()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, manyBlocks);
+    AddManyRows(m_files->list, rows);
+    Blocks written;
+    QVERIFY(m_files->engine.WriteText(written.sink()));
+    QCOMPARE(written.blocks.size() > 1, manyBlocks);
+    for (const QByteArray &block : std::as_const(written.blocks))
+        QVERIFY(block.endsWith("\r\n"));
+    QVERIFY(std::is_sorted(written.rows.cbegin(), written.rows.cend()));
+    QCOMPARE(written.rows.last(), rows);
+
+    const QList<QByteArray> lines = written.blocks.join().split('\n');
+    // The captions, a dash line, the rows, a dash line, and nothing after the last line end.
+    QCOMPARE(lines.size(), rows + 4);
+    for (int row = 0; row < rows; ++row) {
+        QVERIFY(lines.at(row + 2).startsWith(
+            QByteArray("fichier-") + QByteArray::number(row).rightJustified(6, '0') + ".txt "));
+        QCOMPARE(lines.at(row + 2).size(), lines.at(1).size());
+    }
+}
+
+void TestExport::stoppedTextKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("blocks"); // handed before the stop
+    QTest::newRow("stopped before the first block") << 0;
+    QTest::newRow("stopped after a block") << 1;
+    QTest::newRow("stopped after several blocks") << 3;
+}
+
+// A write whose content stops before its end writes nothing: the old file stays byte for byte,
+// and nothing is left beside it.
+void TestExport::stoppedTextKeepsTheOldFile()
+{
+    QFETCH(int, blocks);
+    const QByteArray old = "ancien\r\n";
+    QVERIFY(WriteAll(path("liste.txt"), old));
+    AddManyRows(m_files->list, 20000);
+    const QStringList before = Entries(m_dir->path());
+    const std::optional<TSaveTarget> target = ConfirmSaveTarget(path("liste.txt"), {});
+    QVERIFY(target);
+    QVERIFY(!SaveWholeFile(*target,
+        StoppedAfter(
+            [this](const TContentSink &sink) { return m_files->engine.WriteText(sink); }, blocks)));
+    QCOMPARE(ReadAll(path("liste.txt")), old);
+    QCOMPARE(Entries(m_dir->path()), before);
 }
 
 void TestExport::destroyedListEndsTheRuns()

@@ -26,6 +26,8 @@ private slots:
     void page_data();
     void page();
     void textsOfTheListAreEscaped();
+    void pageInBlocksIsThePageRowByRow();
+    void stoppedPageKeepsTheOldFile();
     void browserParserReadsOneTable();
     void missingFoldersAreMade();
     void failureKeepsTheOldFile_data();
@@ -106,6 +108,58 @@ void TestHtml::textsOfTheListAreEscaped()
                    "<table border=\"1\" bordercolor=\"#000000\">\r\n<tr>\r\n"
                    "<td><b><center>Nom &amp; type</center></b></td>\r\n</tr>\r\n"
                    "<tr>\r\n<td>a&gt;b</td>\r\n</tr></table>\r\n</html>\r\n"));
+}
+
+// The page of many rows, made in blocks from the rows' own texts (Latin-1 or UTF-16), is the page
+// of each row's cells escaped one by one.
+void TestHtml::pageInBlocksIsThePageRowByRow()
+{
+    const auto escaped = [](const QString &text) {
+        QString escaped = text;
+        escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+        escaped.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+        escaped.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+        return escaped.toUtf8();
+    };
+    const QStringList odd = {QStringLiteral("a&b<c>"), QString::fromUtf8("\xc3\xa9t\xc3\xa9"),
+        QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac&"), QString()};
+    for (int row = 0; row < 6000; ++row)
+        AddRows(m_files->list,
+            {{QStringLiteral("f%1 ").arg(row, 5, 10, QLatin1Char('0')) + odd.at(row % 4),
+                odd.at((row + 1) % 4), odd.at((row + 2) % 4), odd.at((row + 3) % 4)}});
+    QByteArray expected = Head;
+    for (int row = 0; row < m_files->list.count(); ++row) {
+        const TListItem item = m_files->list.item(row);
+        expected += "<tr>\r\n<td>" + escaped(item.Caption) + "</td>\r\n";
+        for (int column = 0; column < 3; ++column) {
+            const QString text = item.SubItems.value(column);
+            expected
+                += text.isEmpty() ? QByteArray("<td>-</td>") : "<td>" + escaped(text) + "</td>";
+        }
+        expected += "</tr>";
+    }
+    expected += End;
+
+    Blocks written;
+    QVERIFY(WriteHTMLPage(m_files->list, ListName, written.sink()));
+    QVERIFY(written.blocks.size() > 1);
+    QCOMPARE(written.rows.last(), m_files->list.count());
+    QCOMPARE(written.blocks.join(), expected);
+}
+
+// A page whose making stops before its end writes nothing: the old file stays byte for byte,
+// and nothing is left beside it.
+void TestHtml::stoppedPageKeepsTheOldFile()
+{
+    const QByteArray old = "ancien\r\n";
+    QVERIFY(WriteAll(path("liste.html"), old));
+    AddManyRows(m_files->list, 20000);
+    const QStringList before = Entries(m_dir->path());
+    const std::optional<TSaveTarget> target = ConfirmSaveTarget(path("liste.html"), {});
+    QVERIFY(target);
+    QVERIFY(!SaveWholeFile(*target, StoppedAfter(HTMLPageProducer(m_files->list, ListName), 2)));
+    QCOMPARE(ReadAll(path("liste.html")), old);
+    QCOMPARE(Entries(m_dir->path()), before);
 }
 
 void TestHtml::browserParserReadsOneTable()

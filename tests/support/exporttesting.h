@@ -6,6 +6,7 @@
 #include "listingcolumns.h"
 #include "listtesting.h"
 #include "modalanswers.h"
+#include "savewholefile.h"
 #include "tlistviewmodel.h"
 #include "tmxlistviewexport.h"
 
@@ -75,6 +76,41 @@ inline bool WriteAll(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The blocks a writer handed to its sink, with the rows it had come to at each.
+struct Blocks
+{
+    QByteArrayList blocks;
+    QList<int> rows;
+
+    TContentSink sink()
+    {
+        return [this](QByteArrayView block, int row) {
+            blocks.append(block.toByteArray());
+            rows.append(row);
+            return true;
+        };
+    }
+};
+
+// A producer of the content that stops it once it has handed that many blocks.
+inline TContentProducer StoppedAfter(const TContentProducer &content, int blocks)
+{
+    return [content, blocks](const TContentSink &sink) {
+        int handed = 0;
+        return content(
+            [&](QByteArrayView block, int rows) { return handed++ < blocks && sink(block, rows); });
+    };
+}
+
+// Rows enough for a text or a page of many blocks.
+inline void AddManyRows(TListViewModel &list, int count)
+{
+    for (int row = 0; row < count; ++row)
+        list.addItem(TListItem {QStringLiteral("fichier-%1.txt").arg(row, 6, 10, QLatin1Char('0')),
+            {QStringLiteral("%1 Ko").arg(row % 997), QStringLiteral("Texte"),
+                QStringLiteral("01/01/2011 10:00:00")}});
 }
 
 inline QStringList Entries(const QString &folder)

@@ -31,6 +31,14 @@ void TEStatusBar::setCaption(const QString &caption)
     QAccessible::updateAccessibility(&event);
 }
 
+void TEStatusBar::setProgress(const QString &progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    update(captionRoom());
+}
+
 QString TEStatusBar::wholeText() const
 {
     QStringList parts {m_caption, m_date, m_time};
@@ -70,7 +78,10 @@ void TEStatusBar::paintEvent(QPaintEvent *)
     const QRect bar = rect();
     const QRect dateSection(bar.left(), bar.top(), SectionWidth, bar.height());
     const QRect timeSection(bar.right() - SectionWidth + 1, bar.top(), SectionWidth, bar.height());
-    painter.drawText(captionRoom(), Qt::AlignCenter, shownCaption());
+    painter.drawText(captionRoom(), Qt::AlignCenter,
+        m_progress.isEmpty()
+            ? shownCaption()
+            : fontMetrics().elidedText(m_progress, Qt::ElideRight, captionRoom().width()));
     painter.drawText(dateSection, Qt::AlignCenter, m_date);
     painter.drawText(timeSection, Qt::AlignCenter, m_time);
 }

@@ -25,6 +25,12 @@ public:
     // sections.
     QString shownCaption() const;
 
+    // A long task's progress, drawn in the caption's room in its place until it is cleared with
+    // an empty text. The caption itself, which the report prints and a screen reader reads,
+    // does not change.
+    QString progress() const { return m_progress; }
+    void setProgress(const QString &progress);
+
     QString dateText() const { return m_date; }
     QString timeText() const { return m_time; }
     // The bar's whole text as a screen reader reads it: the caption, the date, then the time,
@@ -42,6 +48,7 @@ private:
     void tick();
 
     QString m_caption;
+    QString m_progress;
     QString m_date;
     QString m_time;
     QTimer *m_clock;

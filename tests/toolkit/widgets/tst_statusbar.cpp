@@ -42,6 +42,7 @@ private slots:
     void captionStaysBetweenTheSections_data();
     void captionStaysBetweenTheSections();
     void stoppedClockShowsItsTime();
+    void progressDrawnInTheCaptionsPlace();
 };
 
 void TestStatusBar::initTestCase()
@@ -117,6 +118,34 @@ void TestStatusBar::stoppedClockShowsItsTime()
     bar.setClock([] { return StoppedTime; });
     QCOMPARE(bar.dateText(), QStringLiteral("15/03/2011"));
     QCOMPARE(bar.timeText(), QStringLiteral("14:22:08"));
+}
+
+// A task's progress is drawn where the caption was, as a caption of that text would be, while the
+// caption, its tooltip and what a screen reader reads stay; once cleared, the caption is drawn
+// again.
+void TestStatusBar::progressDrawnInTheCaptionsPlace()
+{
+    const QString caption = QStringLiteral("/home/anne 1000000 fichier(s)");
+    const QString progress = QStringLiteral("Écriture en cours : 42 %…");
+    const auto drawn = [](const QString &caption, const QString &progress) {
+        TEStatusBar bar;
+        bar.resize(BarSize);
+        bar.setClock([] { return StoppedTime; });
+        bar.setCaption(caption);
+        bar.setProgress(progress);
+        return bar.grab().toImage();
+    };
+    TEStatusBar bar;
+    bar.resize(BarSize);
+    bar.setClock([] { return StoppedTime; });
+    bar.setCaption(caption);
+    bar.setProgress(progress);
+    QCOMPARE(bar.grab().toImage(), drawn(progress, QString()));
+    QCOMPARE(bar.Caption(), caption);
+    QCOMPARE(bar.toolTip(), caption);
+    QCOMPARE(bar.wholeText(), caption + QStringLiteral(" 15/03/2011 14:22:08"));
+    bar.setProgress(QString());
+    QCOMPARE(bar.grab().toImage(), drawn(caption, QString()));
 }
 
 QTEST_MAIN(TestStatusBar)

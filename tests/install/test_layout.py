@@ -167,6 +167,37 @@ class InstalledTree(unittest.TestCase):
             registered = listed.split("Registered applications:")[-1].split("Recommended")[0]
             self.assertIn("listorama.desktop", registered.split(), listed)
 
+    def test_gio_launch_of_the_entry_lists_the_folder(self):
+        from harness import MAIN_CAPTION, Desktop, wait_for
+        program = self.path("bin/listorama")
+        with Desktop(program) as desktop:
+            folder = os.path.join(desktop.home, "à lister")
+            os.makedirs(folder)
+            for name in ("un.txt", "deux.pdf"):
+                with open(os.path.join(folder, name), "w") as out:
+                    out.write(name)
+            environment = dict(desktop.env(), PATH=self.path("bin") + ":" + os.environ["PATH"],
+                               XDG_DATA_DIRS=self.path("share") + ":/usr/share")
+            # Not through pipes: the program started inherits gio's output and outlives it.
+            launched = subprocess.run(
+                ["gio", "launch", self.path("share/applications/listorama.desktop"), folder],
+                env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                timeout=60)
+            self.assertEqual(launched.returncode, 0)
+            desktop.main = desktop.wait_window(MAIN_CAPTION)
+            wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
+            expected = subprocess.run([program, "--text", folder], capture_output=True,
+                                      check=True, timeout=60).stdout
+            desktop.click_toolbar("Copier")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")  # Oui
+            desktop.wait_no_window("^Confirmation$")
+            wait_for(lambda: desktop.clipboard() == expected, what="the folder's list")
+            desktop.click_toolbar("Quitter")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            desktop.wait_no_window(MAIN_CAPTION)
+
     def test_metainfo_is_valid_and_names_the_installed_files(self):
         # The whole tree, as a distribution checks it: the metainfo with its menu entry.
         self.run_tool("appstreamcli", "validate-tree", "--no-net", "--pedantic",

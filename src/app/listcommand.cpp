@@ -69,7 +69,12 @@ void WriteAll(int descriptor, QByteArrayView bytes)
 // replaced as a shell's redirection would, a link is refused.
 void SaveOutput(const QByteArray &output, const TContentProducer &content)
 {
-    const TSaveTarget target = InspectSaveTarget(QFile::decodeName(output));
+    // The saves name their files in text: a name whose bytes the text cannot give back would
+    // write another file than the one named.
+    const QString named = QFile::decodeName(output);
+    if (QFile::encodeName(named) != output)
+        throw std::runtime_error(SaveFailureText(named, EINVAL, QString()).toStdString());
+    const TSaveTarget target = InspectSaveTarget(named);
     if (target.kind == TSaveTarget::Kind::LinkToFile
         || target.kind == TSaveTarget::Kind::DanglingLink)
         throw std::runtime_error(LinkRefusal.arg(target.name(), target.leadsTo).toStdString());

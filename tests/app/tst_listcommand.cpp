@@ -147,6 +147,7 @@ private slots:
     void statusesAndTexts();
     void outputFile_data();
     void outputFile();
+    void outputNameNotUtf8IsRefused();
     void fullDiskKeepsTheOldFile();
     void unreadableAsAnotherUser_data();
     void unreadableAsAnotherUser();
@@ -417,6 +418,28 @@ void TestListCommand::outputFile()
     QCOMPARE(QFileInfo::exists(target), standing == QLatin1String("link to a file"));
     if (QFileInfo::exists(target))
         QCOMPARE(ReadAll(target), old);
+}
+
+void TestListCommand::outputNameNotUtf8IsRefused()
+{
+    const QByteArray folder = path(QStringLiteral("dossier"));
+    QVERIFY(MakeFixture(QStringLiteral("names with accents and markup"), folder));
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(m_dir->path());
+    shell.start(QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+            QStringLiteral("exec \"$0\" --text -o \"$(printf 'caf\\351')\" \"$1\""), Program,
+            QFile::decodeName(folder)});
+    QVERIFY(shell.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(shell.readAllStandardError()),
+        Said(QStringLiteral("Le fichier « caf\uFFFD » n'a pas pu être enregistré : nom de "
+                            "fichier invalide.")));
+    QCOMPARE(shell.exitCode(), 2);
+    // Neither the name given nor the one its text would spell.
+    QCOMPARE(Entries(m_dir->path()), QStringList {"dossier"});
 }
 
 void TestListCommand::fullDiskKeepsTheOldFile()

@@ -1,10 +1,13 @@
 #include "tcommandline.h"
 
+#include "displayname.h"
+
 #include <QByteArrayView>
 
 namespace {
 
-// Reads one command line: the state its options change as they come.
+// Reads one command line: the state its options change as they come. The usage errors show
+// arguments as names are shown, a control character as "?", never sent to the terminal.
 class Reader
 {
 public:
@@ -24,7 +27,7 @@ public:
     void incompatible(QByteArrayView first, QByteArrayView second)
     {
         fail(QStringLiteral("options incompatibles « %1 » et « %2 »")
-                 .arg(QString::fromLocal8Bit(first), QString::fromLocal8Bit(second)));
+                 .arg(DisplayName(first), DisplayName(second)));
     }
 };
 
@@ -118,9 +121,8 @@ const Option *FindOption(QByteArrayView argument, qsizetype *valueAt)
 void TakeFolder(Reader &reader, QByteArrayView argument)
 {
     if (!reader.line.folder.isEmpty())
-        return reader.fail(
-            QStringLiteral("un seul dossier peut être listé, pas « %1 » et « %2 »")
-                .arg(QString::fromLocal8Bit(reader.line.folder), QString::fromLocal8Bit(argument)));
+        return reader.fail(QStringLiteral("un seul dossier peut être listé, pas « %1 » et « %2 »")
+                               .arg(DisplayName(reader.line.folder), DisplayName(argument)));
     reader.line.folder = argument.toByteArray();
 }
 
@@ -130,8 +132,7 @@ void TakeOption(Reader &reader, int argc, const char *const *argv)
     qsizetype valueAt = 0;
     const Option *option = FindOption(argument, &valueAt);
     if (!option)
-        return reader.fail(
-            QStringLiteral("option inconnue « %1 »").arg(QString::fromLocal8Bit(argument)));
+        return reader.fail(QStringLiteral("option inconnue « %1 »").arg(DisplayName(argument)));
     const QByteArrayView typed = valueAt
         ? argument.first(valueAt).chopped(argument.at(valueAt - 1) == '=' ? 1 : 0)
         : argument;
@@ -140,8 +141,8 @@ void TakeOption(Reader &reader, int argc, const char *const *argv)
         value = argument.sliced(valueAt).toByteArray();
     } else if (option->valueName) {
         if (reader.at + 1 >= argc)
-            return reader.fail(QStringLiteral("l'option « %1 » demande une valeur")
-                                   .arg(QString::fromLocal8Bit(typed)));
+            return reader.fail(
+                QStringLiteral("l'option « %1 » demande une valeur").arg(DisplayName(typed)));
         value = QByteArray(argv[++reader.at]);
     }
     option->apply(reader, typed, value);
@@ -162,10 +163,10 @@ void CheckTogether(Reader &reader)
         return reader.incompatible(line.formatOption, line.printerOption);
     if (!line.outputOption.isEmpty() && !IsFormat(line.mode))
         return reader.fail(QStringLiteral("l'option « %1 » demande « --text » ou « --html »")
-                               .arg(QString::fromLocal8Bit(line.outputOption)));
+                               .arg(DisplayName(line.outputOption)));
     if (!line.printerOption.isEmpty() && !IsFormat(line.mode))
         return reader.fail(QStringLiteral("l'option « %1 » demande « --print »")
-                               .arg(QString::fromLocal8Bit(line.printerOption)));
+                               .arg(DisplayName(line.printerOption)));
     if (IsFormat(line.mode) && line.folder.isEmpty())
         reader.fail(QStringLiteral("il manque le dossier à lister"));
 }

@@ -103,6 +103,8 @@ void TestCommandLine::usageErrors_data()
 
     QTest::newRow("unknown option")
         << QByteArrayList {"--bogus", "d"} << "option inconnue « --bogus »";
+    QTest::newRow("unknown option with a terminal's escape")
+        << QByteArrayList {"--\x1b[2Jx"} << "option inconnue « --?[2Jx »";
     QTest::newRow("unknown short option") << QByteArrayList {"-x"} << "option inconnue « -x »";
     QTest::newRow("a format without a folder")
         << QByteArrayList {"--text"} << "il manque le dossier à lister";

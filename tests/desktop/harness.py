@@ -280,5 +280,17 @@ class Desktop:
             raise RuntimeError(done.stderr.decode(errors="replace"))
         return done.stdout
 
+    def copied_list(self):
+        """Runs Copier, answers Oui, and answers the clipboard's text once the program has put
+        it there; None while the program does not own it yet."""
+        self.click_toolbar("Copier")
+        self.wait_window("^Confirmation$")
+        self.key("Return")  # Oui
+        self.wait_no_window("^Confirmation$")
+        try:
+            return self.clipboard()
+        except RuntimeError:
+            return None
+
     def clipboard_targets(self):
         return self.clipboard("TARGETS").decode().split()

@@ -43,13 +43,10 @@ def listed_text(folder, **env):
 
 
 class FolderFromOutside(unittest.TestCase):
-    def copied(self, desktop):
-        """The list as Copier puts it on the clipboard."""
-        desktop.click_toolbar("Copier")
-        desktop.wait_window("^Confirmation$")
-        desktop.key("Return")  # Oui
-        desktop.wait_no_window("^Confirmation$")
-        return desktop.clipboard()
+    def shows_list(self, desktop, expected):
+        """Whether Copier copies the expected list: asked again until it does, since the copy
+        is made off the interface thread and a dropped folder is listed after its drop."""
+        return wait_for(lambda: desktop.copied_list() == expected, what="the expected list")
 
     def drag(self, desktop, target, *items):
         """Drags the items from the tests' drag source onto a point of the main window and
@@ -95,7 +92,7 @@ class FolderFromOutside(unittest.TestCase):
             make_folder(third, 3)
             desktop.start(first)
             wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
-            self.assertEqual(self.copied(desktop), listed_text(first))
+            self.assertTrue(self.shows_list(desktop, listed_text(first)))
 
             # A file, two folders, text: refused before the drop, the list unchanged.
             a_file = os.path.join(second, "fichier 001.txt")
@@ -103,15 +100,15 @@ class FolderFromOutside(unittest.TestCase):
                           ["--text", second]):
                 with self.subTest(items=items):
                     self.assertEqual(self.drag(desktop, LIST_CENTRE, *items), ["ended ignore"])
-            self.assertEqual(self.copied(desktop), listed_text(first))
+            self.assertTrue(self.shows_list(desktop, listed_text(first)))
 
             # One folder, on the list then on the tree, as a URI with escapes.
             uri = "file://" + second.replace(" ", "%20")
             self.assertEqual(self.drag(desktop, LIST_CENTRE, uri), ["action copy", "ended copy"])
-            wait_for(lambda: self.copied(desktop) == listed_text(second), what="the dropped list")
+            self.assertTrue(self.shows_list(desktop, listed_text(second)))
             self.assertEqual(self.drag(desktop, TREE_CENTRE, f"file://{third}"),
                              ["action copy", "ended copy"])
-            wait_for(lambda: self.copied(desktop) == listed_text(third), what="the dropped list")
+            self.assertTrue(self.shows_list(desktop, listed_text(third)))
             self.assertEqual(desktop.windows("^LISTORAMA 1.5$"), [])
             self.end_source()
 

@@ -188,11 +188,8 @@ class InstalledTree(unittest.TestCase):
             wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
             expected = subprocess.run([program, "--text", folder], capture_output=True,
                                       check=True, timeout=60).stdout
-            desktop.click_toolbar("Copier")
-            desktop.wait_window("^Confirmation$")
-            desktop.key("Return")  # Oui
-            desktop.wait_no_window("^Confirmation$")
-            wait_for(lambda: desktop.clipboard() == expected, what="the folder's list")
+            # Copied off the interface thread: asked again until the clipboard holds it.
+            wait_for(lambda: desktop.copied_list() == expected, what="the folder's list")
             desktop.click_toolbar("Quitter")
             desktop.wait_window("^Confirmation$")
             desktop.key("Return")

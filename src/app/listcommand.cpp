@@ -13,6 +13,7 @@
 #include "tcommandline.h"
 #include "tlistviewmodel.h"
 #include "tmxlistviewexport.h"
+#include "tprogressline.h"
 #include "tquickreportredure.h"
 
 #include <QCoreApplication>
@@ -143,13 +144,29 @@ std::unique_ptr<QCoreApplication> MakeApplication(TCommandMode mode, int &argc, 
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// Lists the folder into the rows; a listing that lasts counts its files on standard error, when
+// that is a terminal, and the line is gone before anything else is said there.
+void ListRows(const QByteArray &folder, TListViewModel &rows, TScanFailures &failures)
+{
+    if (!isatty(STDERR_FILENO)) {
+        ScanFolder(folder, &rows, &failures);
+        return;
+    }
+    TProgressLine progress([](QByteArrayView bytes) {
+        // A line that could not be drawn is no failure of the listing.
+        [[maybe_unused]] const ssize_t written
+            = write(STDERR_FILENO, bytes.data(), std::size_t(bytes.size()));
+    });
+    ScanFolder(folder, &rows, &failures, [&progress](int files) { progress.show(files); });
+}
+
 int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
 {
     TListViewModel rows;
     for (const TListColumn &column : FileListColumns)
         rows.addColumn(column);
     TScanFailures failures;
-    ScanFolder(folder, &rows, &failures);
+    ListRows(folder, rows, failures);
     const QString failure = ScanFailureText(FolderText(folder), failures);
     if (failures.unreadable == 0 && !failure.isEmpty()) {
         SayError(failure);

@@ -3,6 +3,7 @@
 
 #include "folderargument.h"
 #include "tcommandline.h"
+#include "tprogressline.h"
 
 #include <QtTest>
 
@@ -34,6 +35,8 @@ private slots:
     void usageTextListsEveryOption();
     void folderArgument_data();
     void folderArgument();
+    void progressLine_data();
+    void progressLine();
 };
 
 void TestCommandLine::options_data()
@@ -197,6 +200,44 @@ void TestCommandLine::folderArgument()
 {
     QFETCH(QByteArray, argument);
     QTEST(FolderArgument(argument, "/home/jean"), "folder");
+}
+
+using Steps = QList<std::pair<qint64, int>>; // at that millisecond, that many files read
+Q_DECLARE_METATYPE(Steps)
+
+void TestCommandLine::progressLine_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QByteArray>("written"); // the erasing sequence written as "|"
+
+    QTest::newRow("a listing within its first second shows nothing")
+        << Steps {{0, 0}, {400, 5000}, {999, 9000}} << QByteArray();
+    QTest::newRow("then the count, rewritten in place, and erased at the end")
+        << Steps {{500, 10}, {1000, 20}, {1300, 30}}
+        << QByteArray("|Lecture en cours : 20 fichier(s)…|Lecture en cours : 30 fichier(s)…|");
+    QTest::newRow("at most four times a second")
+        << Steps {{1000, 1}, {1100, 2}, {1200, 3}, {1250, 4}, {1499, 5}, {1500, 6}}
+        << QByteArray("|Lecture en cours : 1 fichier(s)…|Lecture en cours : 4 fichier(s)…"
+                      "|Lecture en cours : 6 fichier(s)…|");
+    QTest::newRow("a count that has not changed is not written again")
+        << Steps {{1000, 7}, {1500, 7}, {2000, 8}}
+        << QByteArray("|Lecture en cours : 7 fichier(s)…|Lecture en cours : 8 fichier(s)…|");
+}
+
+void TestCommandLine::progressLine()
+{
+    QFETCH(Steps, steps);
+    qint64 now = 0;
+    QByteArray written;
+    {
+        TProgressLine line(
+            [&written](QByteArrayView bytes) { written += bytes; }, [&now] { return now; });
+        for (const auto &[at, files] : steps) {
+            now = at;
+            line.show(files);
+        }
+    }
+    QTEST(written.replace("\r\x1b[K", "|"), "written");
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -1,7 +1,10 @@
 #include "startup.h"
 
+#include "listcommand.h"
+#include "runhandler.h"
 #include "t_estatusbar.h"
 #include "tapplication.h"
+#include "tcommandline.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "twindowplace.h"
@@ -39,7 +42,7 @@ QFont ProgramFont()
     return font;
 }
 
-void PrepareApplication(QApplication &application)
+void PrepareLocale()
 {
     // A listing's workers free large blocks of passing data (sort runs, batches) as they go;
     // under glibc's sliding threshold the next ones come from the heap, among the rows, and
@@ -52,6 +55,11 @@ void PrepareApplication(QApplication &application)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 
     QLocale::setDefault(ProgramLocale(QLocale::system()));
+}
+
+void PrepareApplication(QApplication &application)
+{
+    PrepareLocale();
 
     auto *translator = new QTranslator(&application);
     if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
@@ -73,7 +81,10 @@ void CentreOnScreen(QWidget &window)
     TWindowPlace::CentreOver(&window, window.screen()->availableGeometry());
 }
 
-int RunListorama(int &argc, char **argv)
+namespace {
+
+// The window, with the folder given on the command line listed once it is shown.
+int RunWindow(const TCommandLine &line, int &argc, char **argv)
 {
     ChooseDisplayPlatform();
     if (!DisplayAnswers()) {
@@ -89,5 +100,41 @@ int RunListorama(int &argc, char **argv)
     // The tree has the keyboard at start, on a bare X server too, where no window manager
     // would make the window active.
     PrincipalForm.activateWindow();
+    if (!line.folder.isEmpty()) {
+        // Listed from the event loop, as a double click would be: its error box then stands
+        // over the window shown.
+        QMetaObject::invokeMethod(
+            &PrincipalForm,
+            [&PrincipalForm, folder = line.folder] {
+                RunHandler([&] { PrincipalForm.OpenFolder(folder); });
+            },
+            Qt::QueuedConnection);
+    }
     return TApplication::exec();
+}
+
+void SayOut(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+} // namespace
+
+int RunListorama(int &argc, char **argv)
+{
+    const TCommandLine line = ParseCommandLine(argc, argv);
+    switch (line.mode) {
+    case TCommandMode::Window:
+        return RunWindow(line, argc, argv);
+    case TCommandMode::Help:
+        SayOut(UsageText());
+        return 0;
+    case TCommandMode::Version:
+        SayOut(QStringLiteral("listorama " LISTORAMA_VERSION "\n"));
+        return 0;
+    case TCommandMode::UsageError:
+        return UsageFailure(line.usageError);
+    default:
+        return RunListCommand(line, argc, argv);
+    }
 }

@@ -18,13 +18,18 @@ QLocale ProgramLocale(const QLocale &system);
 // fits its 49-pixel box as it did in the original 8-point font.
 QFont ProgramFont();
 
-// Makes the program locale Qt's default, installs Qt's French dialog texts, the window font
+// What every run needs, with a window or without: the allocator's threshold, no user
+// settings, and the program locale as Qt's default. Runs once the application object exists.
+void PrepareLocale();
+
+// Prepares the run (PrepareLocale), installs Qt's French dialog texts, the window font
 // and the icon theme fallback.
 void PrepareApplication(QApplication &application);
 
 // Moves a window so that it stands centred on its screen's available area.
 void CentreOnScreen(QWidget &window);
 
-// Runs the program: the main window (with its hidden report form and About dialog), the event
-// loop.
+// Runs the program as its command line says: the main window (with its hidden report form and
+// About dialog, and the folder given, listed) and the event loop, a list made without a
+// window, or a text on standard output. Answers the exit status.
 int RunListorama(int &argc, char **argv);

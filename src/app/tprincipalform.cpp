@@ -1,12 +1,15 @@
 #include "tprincipalform.h"
 
 #include "exportfilenames.h"
+#include "filelistoutputs.h"
+#include "folderargument.h"
 #include "folderscan.h"
 #include "listingcolumns.h"
 #include "listingtexts.h"
 #include "listviewtohtml.h"
 #include "runhandler.h"
 #include "t_estatusbar.h"
+#include "tfolderdrop.h"
 #include "tgpanel.h"
 #include "thhcomp.h"
 #include "timagebutton.h"
@@ -190,7 +193,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     mxListViewExport1->setObjectName(QStringLiteral("mxListViewExport1"));
     mxListViewExport1->ListView = ListView1->Items();
     mxListViewExport1->Selection = ListView1->selectionModel();
-    mxListViewExport1->Options = xoFooterLine | xoHeaderLine | xoShowHeader | xoUseAlignments;
+    mxListViewExport1->Options = FileListTextOptions;
     mxListViewExport1->MayReplace = [this](const TSaveTarget &target) {
         return MayReplace(target, mxListViewExport1->FileName);
     };
@@ -199,6 +202,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
               return writeOffThread(content, delivery);
           };
     createSaveDialogs();
+    takeDroppedFolders();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
     HHComp1->Loaded(this);
@@ -253,7 +257,7 @@ void TPrincipalForm::nameForScreenReaders()
 
 void TPrincipalForm::createFileList()
 {
-    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setObjectName(FileListName);
     ListView1->setGeometry(ListView1Rect);
     for (const TListColumn &column : FileListColumns)
         ListView1->addColumn(column);
@@ -268,6 +272,18 @@ void TPrincipalForm::createSaveDialogs()
     SaveDialogHTM->setObjectName(QStringLiteral("SaveDialogHTM"));
     SaveDialogHTM->OnShow = [this](TSaveDialog *dialog) { SaveDialogHTMShow(dialog); };
     ApplySettings(SaveDialogHTM, SaveDialogHTMSettings);
+}
+
+void TPrincipalForm::takeDroppedFolders()
+{
+    // Listed once the drop is over: the source waits for its answer, and the listing or its
+    // error box must not keep it waiting.
+    const auto listLater = [this](const QByteArray &uri) {
+        QMetaObject::invokeMethod(
+            this, [this, uri] { RunHandler([&] { OpenFolder(uri); }); }, Qt::QueuedConnection);
+    };
+    new TFolderDrop(ShellTreeView1->viewport(), listLater);
+    new TFolderDrop(ListView1->viewport(), listLater);
 }
 
 TModalResult TPrincipalForm::ConfirmDlg(const QString &message)
@@ -387,19 +403,36 @@ void TPrincipalForm::Image5Click()
 
 void TPrincipalForm::ShellTreeView1DblClick()
 {
+    listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path());
+}
+
+void TPrincipalForm::OpenFolder(const QByteArray &given)
+{
+    const std::optional<QByteArray> folder = FolderArgument(given, WorkingFolder());
+    const QString refusal = FolderOpenFailure(folder, given);
+    if (!refusal.isEmpty())
+        throw std::runtime_error(refusal.toStdString());
+    // The list is held still while a write runs: the tree too stays as it is.
+    if (writeUnderWay())
+        return;
+    ShellTreeView1->selectNearestFolder(*folder);
+    listFolder(*folder, FolderText(*folder));
+}
+
+void TPrincipalForm::listFolder(const QByteArray &folder, const QString &shown)
+{
     if (writeUnderWay())
         return;
     // The status text and the current folder name the folder read, whatever the tree shows
     // once the listing is done.
-    const QString folder = ShellTreeView1->Path();
-    EditREPERTOIRE->setText(folder);
+    EditREPERTOIRE->setText(shown);
     TScanFailures failures;
-    if (!ScanFolder(ShellTreeView1->FolderPath(), ListView1, &failures))
+    if (!ScanFolder(folder, ListView1, &failures))
         return;
-    EStatusBar1->setCaption(StatusText(folder, ListView1->Items()->count()));
-    EditREPERTOIRE->setText(folder);
+    EStatusBar1->setCaption(StatusText(shown, ListView1->Items()->count()));
+    EditREPERTOIRE->setText(shown);
     // "0 fichier(s)" alone would report a failure as success.
-    const QString failure = ScanFailureText(folder, failures);
+    const QString failure = ScanFailureText(shown, failures);
     if (!failure.isEmpty())
         throw std::runtime_error(failure.toStdString());
 }

@@ -74,6 +74,11 @@ public:
 
     // A double click on a folder of the tree lists its files.
     void ShellTreeView1DblClick();
+    // Lists a folder given from outside (the command line, the menu entry, a drop: a path or
+    // a file: URI, as raw bytes) as a double click on it would, the tree opened down to it or
+    // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
+    // anything that is not a folder that can be read.
+    void OpenFolder(const QByteArray &given);
     // Where a write's progress reads the time; the system's steady clock unless a test sets it.
     void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
 
@@ -91,6 +96,8 @@ private:
     void nameForScreenReaders();
     void createFileList();
     void createSaveDialogs();
+    void takeDroppedFolders();
+    void listFolder(const QByteArray &folder, const QString &shown);
     void placeSaveDialog(TSaveDialog *dialog);
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.

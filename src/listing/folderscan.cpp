@@ -11,9 +11,10 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
     return TFolderScanner::Of(*list->Items()).scan(folder, list, failures);
 }
 
-bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures)
+bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures,
+    const TScanProgress &progress)
 {
-    return TFolderScanner::Of(*rows).scan(folder, nullptr, failures);
+    return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress);
 }
 
 QString ScanFailureText(const QString &path, const TScanFailures &failures)

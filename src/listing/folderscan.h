@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class TListView;
 class TListViewModel;
 
@@ -17,8 +19,11 @@ class TListViewModel;
 // same list started meanwhile (it then owns the list) or the list's window was closed. Says
 // what could not be read in *failures, when given.
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr);
-// The same into rows that no window shows.
-bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr);
+// The same into rows that no window shows; progress, when given, is told the number of rows read
+// so far at each round of events.
+using TScanProgress = std::function<void(int rowsRead)>;
+bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr,
+    const TScanProgress &progress = {});
 
 // The error box's text for what a listing of that folder could not read, the folder shown by
 // the display rule of names; empty when it read everything.

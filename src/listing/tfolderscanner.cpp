@@ -139,7 +139,8 @@ TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
     return scanner ? *scanner : *new TFolderScanner(rows);
 }
 
-bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures)
+bool TFolderScanner::scan(
+    const QByteArray &folder, TListView *view, TScanFailures *failures, const Progress &progress)
 {
     const int scan = ++m_latest;
     if (m_job)
@@ -152,7 +153,7 @@ bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailur
     const RedrawHold hold(m_rows, view);
     if (!folder.startsWith('/'))
         return true;
-    if (!listInto(folder, givenUp, failures))
+    if (!listInto(folder, givenUp, failures, progress))
         return false;
     // The end of the job, the rows' arrival in the view and their first paint each come in
     // rounds of events of their own: a million rows' arrival alone takes a round (the view's
@@ -168,8 +169,8 @@ bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailur
 }
 
 // The rows made by a job of workers, taken into the list; the workers are gone when it returns.
-bool TFolderScanner::listInto(
-    const QByteArray &folder, const GivenUp &givenUp, TScanFailures *failures)
+bool TFolderScanner::listInto(const QByteArray &folder, const GivenUp &givenUp,
+    TScanFailures *failures, const Progress &progress)
 {
     TFolderReader reader(folder);
     if (!reader.isOpen()) {
@@ -183,12 +184,13 @@ bool TFolderScanner::listInto(
     // What the workers share is made here first: the tables of names.
     TScanJob job(reader, FileTypes());
     const JobUnderWay underWay(m_job, &job);
-    return takeRows(job, givenUp, failures);
+    return takeRows(job, givenUp, failures, progress);
 }
 
 // Takes the workers' rows into the list between rounds of events until the job is done, then
 // its order; false when the listing was given up meanwhile.
-bool TFolderScanner::takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailures *failures)
+bool TFolderScanner::takeRows(
+    TScanJob &job, const GivenUp &givenUp, TScanFailures *failures, const Progress &progress)
 {
     TBatchHandOff &handOff = job.handOff();
     RowIcons icons(m_rows.smallImages());
@@ -197,6 +199,7 @@ bool TFolderScanner::takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailur
     std::vector<TScanBatch> spent;
     std::vector<int> order;
     std::optional<TScanFailures> done;
+    int rowsRead = 0;
     while (true) {
         // Once done, the job has handed its order over.
         if (!done)
@@ -211,10 +214,13 @@ bool TFolderScanner::takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailur
             TScanBatch &batch = waiting.front();
             icons.complete(batch);
             m_rows.addSortedRows(batch.rows, batch.keys, batch.order);
+            rowsRead += int(batch.order.size());
             spent.push_back(std::move(batch));
             waiting.pop_front();
         }
         handOff.giveBack(spent);
+        if (progress)
+            progress(rowsRead);
         if (done && waiting.empty()) {
             m_rows.adoptOrder(std::move(order));
             if (failures)

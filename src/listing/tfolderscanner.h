@@ -20,15 +20,20 @@ public:
     // The scanner of those rows, made with their first listing.
     static TFolderScanner &Of(TListViewModel &rows);
 
-    // Lists the folder into the rows, which the view shows where one is given (see ScanFolder).
-    bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures);
+    // Lists the folder into the rows, which the view shows where one is given (see ScanFolder);
+    // progress, where given, is told the rows read so far at each round of events.
+    using Progress = std::function<void(int rowsRead)>;
+    bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
+        const Progress &progress = {});
 
 private:
     explicit TFolderScanner(TListViewModel &rows);
 
     using GivenUp = std::function<bool()>;
-    bool listInto(const QByteArray &folder, const GivenUp &givenUp, TScanFailures *failures);
-    bool takeRows(TScanJob &job, const GivenUp &givenUp, TScanFailures *failures);
+    bool listInto(const QByteArray &folder, const GivenUp &givenUp, TScanFailures *failures,
+        const Progress &progress);
+    bool takeRows(
+        TScanJob &job, const GivenUp &givenUp, TScanFailures *failures, const Progress &progress);
 
     TListViewModel &m_rows;
     int m_latest = 0; // the number of the listing under way

@@ -127,9 +127,16 @@ void ApplyStyle(TQRLabel *label, LabelStyle style)
 } // namespace
 
 TQuickReportRedure::TQuickReportRedure(TListViewModel *list, TEStatusBar *status, QObject *parent)
+    : TQuickReportRedure(
+        list, [status] { return status->Caption(); }, parent)
+{
+}
+
+TQuickReportRedure::TQuickReportRedure(
+    TListViewModel *list, std::function<QString()> title, QObject *parent)
     : TQuickRep(parent)
     , m_list(list)
-    , m_status(status)
+    , m_title(std::move(title))
 {
     setObjectName(QStringLiteral("QuickReportRedure"));
     Page = SheetLayout;
@@ -194,7 +201,7 @@ void TQuickReportRedure::QuickRepNeedData(TQuickRep *, bool &MoreData)
     MoreData = RowIndex < m_list->count();
     if (!MoreData)
         return;
-    QRLabelTITRE->Caption = m_status->Caption();
+    QRLabelTITRE->Caption = m_title();
     const TListItem row = m_list->item(RowIndex);
     QRLabelNOM->Caption = row.Caption;
     QRLabelTAILLE->Caption = row.SubItems.value(0);

@@ -2,6 +2,10 @@
 
 #include "tquickrep.h"
 
+#include <QString>
+
+#include <functional>
+
 class TEStatusBar;
 class TListViewModel;
 class TQRBand;
@@ -10,12 +14,16 @@ class TQRShape;
 
 // The printed file list: a title repeating the status text between two grey rules, the
 // column captions on every page and one line per row of the file list, each row read from
-// the list at the moment the report asks for it.
+// the list at the moment the report asks for it. The title is asked for as the rows are: the
+// window's status text, or the command line's text of it, which needs no window.
 class TQuickReportRedure : public TQuickRep
 {
     Q_OBJECT
 public:
+    // The window's report, titled by its status bar's text.
     TQuickReportRedure(TListViewModel *list, TEStatusBar *status, QObject *parent = nullptr);
+    TQuickReportRedure(
+        TListViewModel *list, std::function<QString()> title, QObject *parent = nullptr);
 
     TQRBand *TitleBand1;
     TQRShape *QRShape2;
@@ -44,6 +52,6 @@ private:
     void createLabels();
 
     TListViewModel *m_list;
-    TEStatusBar *m_status;
+    std::function<QString()> m_title;
     int RowIndex = 0;
 };

@@ -164,10 +164,11 @@ class Desktop:
         return done.stdout
 
     # -- program ----------------------------------------------------------------------
-    def start(self):
-        """Starts the program and waits for its main window; answers the window id."""
+    def start(self, *arguments):
+        """Starts the program, with the command-line arguments given (str or raw bytes), and
+        waits for its main window; answers the window id."""
         self.log = open(os.path.join(self.workdir, "program.log"), "w")
-        self.process = subprocess.Popen([self.program], env=self.env(), cwd=self.home,
+        self.process = subprocess.Popen([self.program, *arguments], env=self.env(), cwd=self.home,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.main = self.wait_window(MAIN_CAPTION)
         return self.main
@@ -289,6 +290,18 @@ class Desktop:
         if done.returncode != 0:
             raise RuntimeError(done.stderr.decode(errors="replace"))
         return done.stdout
+
+    def copied_list(self):
+        """Runs Copier, answers Oui, and answers the clipboard's text once the program has put
+        it there; None while the program does not own it yet."""
+        self.click_toolbar("Copier")
+        self.wait_window("^Confirmation$")
+        self.key("Return")  # Oui
+        self.wait_no_window("^Confirmation$")
+        try:
+            return self.clipboard()
+        except RuntimeError:
+            return None
 
     def clipboard_targets(self):
         return self.clipboard("TARGETS").decode().split()

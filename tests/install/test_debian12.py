@@ -29,6 +29,10 @@ MIRROR = "http://deb.debian.org/debian"
 PROGRAM_DIR = "usr/lib/listorama"
 
 
+# The Exec key's codes for the files a launcher passes, which it drops when it passes none.
+FIELD_CODES = {"%f", "%F", "%u", "%U"}
+
+
 def private_mounts(command):
     """The command, run in a mount namespace of its own: its mounts vanish with it."""
     return ["unshare", "--mount", "--propagation", "private", "--"] + command
@@ -202,8 +206,10 @@ class Debian12(unittest.TestCase):
 
     def test_menu_entry_shows_the_main_window_and_the_help(self):
         entry = desktop_entry(self.path("usr/share/applications/listorama.desktop"))
+        # Started from the menu, with no folder: a launcher drops the entry's field codes.
+        command = [word for word in shlex.split(entry["Exec"]) if word not in FIELD_CODES]
         with tempfile.TemporaryDirectory() as folder, \
-                Desktop(self.launcher(folder, shlex.split(entry["Exec"]))) as desktop:
+                Desktop(self.launcher(folder, command)) as desktop:
             desktop.start()
             # Started through /usr/bin from /root: the help is found beside the program, and
             # the window shows the title that the installed file records.

@@ -110,11 +110,90 @@ class InstalledTree(unittest.TestCase):
     def test_menu_entry_is_valid_and_starts_the_installed_command(self):
         self.run_tool("desktop-file-validate", self.path("share/applications/listorama.desktop"))
         entry = self.desktop_entry()
-        self.assertEqual(entry["Exec"], "listorama")
-        self.assertTrue(os.path.islink(self.path("bin/" + entry["Exec"])))
+        # %f: a file manager's "Open with" passes the one folder chosen, as a path.
+        self.assertEqual(entry["Exec"], "listorama %f")
+        self.assertEqual(entry["MimeType"], "inode/directory;")
+        self.assertTrue(os.path.islink(self.path("bin/" + entry["Exec"].split()[0])))
         self.assertTrue(os.path.isfile(
             self.path(f"share/icons/hicolor/scalable/apps/{entry['Icon']}.svg")))
         self.assertIn("FileTools", entry["Categories"].split(";"))
+
+    def desktop_environment(self, scratch, data_dirs):
+        """An environment whose XDG folders are the scratch folder's and data_dirs only, so
+        that the user's and the system's own associations take no part."""
+        for folder in ("home", "config", "config-system"):
+            os.makedirs(os.path.join(scratch, folder), exist_ok=True)
+        # The installed command on the PATH: GIO offers no entry whose command it cannot find.
+        return {"PATH": self.path("bin") + ":" + os.environ["PATH"], "HOME": os.path.join(scratch, "home"),
+                "XDG_CONFIG_HOME": os.path.join(scratch, "config"),
+                "XDG_CONFIG_DIRS": os.path.join(scratch, "config-system"),
+                "XDG_DATA_HOME": os.path.join(scratch, "home", "data"),
+                "XDG_DATA_DIRS": ":".join(data_dirs)}
+
+    def file_manager(self, scratch):
+        """A file manager's entry for folders, and the desktop's list that makes it the default,
+        as desktops ship them. Its command must exist: xdg-mime passes over an entry whose
+        command it cannot find."""
+        applications = os.path.join(scratch, "system", "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "org.example.Files.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Fichiers\nExec=true %U\n"
+                        "MimeType=inode/directory;\n")
+        with open(os.path.join(scratch, "config-system", "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\ninode/directory=org.example.Files.desktop\n")
+        self.run_tool("update-desktop-database", applications)
+        return os.path.join(scratch, "system")
+
+    def test_open_with_offers_it_for_folders_without_becoming_the_default(self):
+        installed = self.path("share")
+        # The package's trigger makes the cache that file managers and xdg-mime read.
+        self.run_tool("update-desktop-database", os.path.join(installed, "applications"))
+        with tempfile.TemporaryDirectory(prefix="listorama-mime-") as scratch:
+            environment = self.desktop_environment(scratch, [])
+            system = self.file_manager(scratch)
+
+            def query(data_dirs):
+                environment["XDG_DATA_DIRS"] = ":".join(data_dirs)
+                done = subprocess.run(["xdg-mime", "query", "default", "inode/directory"],
+                                      capture_output=True, text=True, env=environment)
+                return done.stdout.strip()
+
+            before = query([system])
+            self.assertEqual(before, "org.example.Files.desktop")
+            self.assertEqual(query([installed, system]), before)
+            self.assertEqual(query([system, installed]), before)
+            listed = subprocess.run(["gio", "mime", "inode/directory"], capture_output=True,
+                                    text=True, env=environment).stdout
+            registered = listed.split("Registered applications:")[-1].split("Recommended")[0]
+            self.assertIn("listorama.desktop", registered.split(), listed)
+
+    def test_gio_launch_of_the_entry_lists_the_folder(self):
+        from harness import MAIN_CAPTION, Desktop, wait_for
+        program = self.path("bin/listorama")
+        with Desktop(program) as desktop:
+            folder = os.path.join(desktop.home, "à lister")
+            os.makedirs(folder)
+            for name in ("un.txt", "deux.pdf"):
+                with open(os.path.join(folder, name), "w") as out:
+                    out.write(name)
+            environment = dict(desktop.env(), PATH=self.path("bin") + ":" + os.environ["PATH"],
+                               XDG_DATA_DIRS=self.path("share") + ":/usr/share")
+            # Not through pipes: the program started inherits gio's output and outlives it.
+            launched = subprocess.run(
+                ["gio", "launch", self.path("share/applications/listorama.desktop"), folder],
+                env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                timeout=60)
+            self.assertEqual(launched.returncode, 0)
+            desktop.main = desktop.wait_window(MAIN_CAPTION)
+            wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
+            expected = subprocess.run([program, "--text", folder], capture_output=True,
+                                      check=True, timeout=60).stdout
+            # Copied off the interface thread: asked again until the clipboard holds it.
+            wait_for(lambda: desktop.copied_list() == expected, what="the folder's list")
+            desktop.click_toolbar("Quitter")
+            desktop.wait_window("^Confirmation$")
+            desktop.key("Return")
+            desktop.wait_no_window(MAIN_CAPTION)
 
     def test_metainfo_is_valid_and_names_the_installed_files(self):
         # The whole tree, as a distribution checks it: the metainfo with its menu entry.

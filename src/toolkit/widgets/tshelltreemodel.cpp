@@ -435,6 +435,12 @@ QModelIndex TShellTreeModel::indexOfPath(const QString &path)
     if (!QDir::isAbsolutePath(path))
         return {};
     const QByteArray wanted = QFile::encodeName(QDir::cleanPath(path));
+    const QModelIndex found = nearestIndexOfFolder(wanted);
+    return found.isValid() && node(found)->folder == wanted ? found : QModelIndex();
+}
+
+QModelIndex TShellTreeModel::nearestIndexOfFolder(const QByteArray &wanted)
+{
     // The deepest top-level node that holds the path: the home folder, a volume, else "/".
     Node *start = nullptr;
     for (const auto &top : m_top->children.front()->children) {
@@ -451,9 +457,10 @@ QModelIndex TShellTreeModel::indexOfPath(const QString &path)
     for (const QByteArray &name : rest.split('/')) {
         if (name.isEmpty())
             continue;
-        found = childFolder(found, name);
-        if (!found)
-            return {};
+        Node *child = childFolder(found, name);
+        if (!child)
+            break;
+        found = child;
     }
     return indexOf(found);
 }

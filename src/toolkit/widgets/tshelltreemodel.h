@@ -28,6 +28,10 @@ public:
     // The node of an absolute folder path, reading the folders on the way; invalid if the
     // tree shows no such folder.
     QModelIndex indexOfPath(const QString &path);
+    // The node of an absolute folder path as the file system spells it, or of the nearest
+    // folder above it that the tree shows (a hidden folder's parent); invalid when the path
+    // lies under no node of the tree.
+    QModelIndex nearestIndexOfFolder(const QByteArray &folder);
     // Forgets a node's children and reads them again.
     void reload(const QModelIndex &index);
 

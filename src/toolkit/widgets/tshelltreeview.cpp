@@ -57,11 +57,23 @@ bool TShellTreeView::selectPath(const QString &path)
     const QModelIndex found = m_model->indexOfPath(path);
     if (!found.isValid())
         return false;
-    for (QModelIndex above = found.parent(); above.isValid(); above = above.parent())
-        expand(above);
-    setCurrentIndex(found);
-    scrollTo(found);
+    selectIndex(found);
     return true;
+}
+
+void TShellTreeView::selectNearestFolder(const QByteArray &folder)
+{
+    const QModelIndex found = m_model->nearestIndexOfFolder(folder);
+    if (found.isValid())
+        selectIndex(found);
+}
+
+void TShellTreeView::selectIndex(const QModelIndex &index)
+{
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+        expand(above);
+    setCurrentIndex(index);
+    scrollTo(index);
 }
 
 void TShellTreeView::selectRoot()

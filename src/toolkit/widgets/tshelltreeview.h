@@ -21,6 +21,9 @@ public:
     // Selects the node of an absolute folder path, expanding the nodes above it; false when
     // the tree shows no such folder.
     bool selectPath(const QString &path);
+    // Selects the node of a folder as the file system spells it, or of the nearest folder
+    // above it that the tree shows, expanding the nodes above.
+    void selectNearestFolder(const QByteArray &folder);
     // Selects the root node, "Ordinateur".
     void selectRoot();
 
@@ -37,6 +40,7 @@ private:
     void openInFileManager(const QModelIndex &index);
     void copyPath(const QModelIndex &index);
     void reload(const QModelIndex &index);
+    void selectIndex(const QModelIndex &index);
 
     TShellTreeModel *m_model;
 };

@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cerrno>
@@ -121,8 +120,7 @@ bool PrintRows(const TCommandLine &line, TListViewModel &rows, const QString &ti
         UsageFailure(UnknownPrinter.arg(name));
         return false;
     }
-    QPrinter device(printer, QPrinter::HighResolution);
-    report.Print(device);
+    report.Print(name);
     return true;
 }
 

@@ -30,7 +30,13 @@ class Timeout(AssertionError):
     pass
 
 
-def wait_for(condition, timeout=20.0, what="condition"):
+# How long a scenario waits for what the program is to do: a minute, since the whole suite runs
+# its builds' scenarios side by side and a sanitized program under that load has taken more than
+# twenty seconds to show its window. A program that does it waits no longer for it.
+PATIENCE = 60.0
+
+
+def wait_for(condition, timeout=PATIENCE, what="condition"):
     """Polls condition() until it answers something true; fails after timeout seconds."""
     deadline = time.monotonic() + timeout
     while True:
@@ -178,7 +184,7 @@ class Desktop:
         with open(self.log.name) as log:
             return log.read()
 
-    def wait_exit(self, timeout=20.0):
+    def wait_exit(self, timeout=PATIENCE):
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -192,10 +198,10 @@ class Desktop:
         out = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
         return [int(w) for w in out.split()]
 
-    def wait_window(self, name, timeout=20.0):
+    def wait_window(self, name, timeout=PATIENCE):
         return wait_for(lambda: (self.windows(name) or [None])[-1], timeout, f"window {name!r}")
 
-    def wait_no_window(self, name, timeout=20.0):
+    def wait_no_window(self, name, timeout=PATIENCE):
         wait_for(lambda: not self.windows(name), timeout, f"window {name!r} to close")
 
     def title(self, window):

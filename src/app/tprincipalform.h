@@ -46,8 +46,6 @@ public:
     TEStatusBar *EStatusBar1;
     QLineEdit *EditREPERTOIRE;
     TmxListViewExport *mxListViewExport1;
-    TSaveDialog *SaveDialogTXT;
-    TSaveDialog *SaveDialogHTM;
     THHComp *HHComp1;
     // The printed list over this window's list and status bar, then the About dialog: both
     // made last, in that order, and owned by the window.
@@ -67,7 +65,8 @@ public:
 
     // A double click on a folder of the tree lists its files.
     void ShellTreeView1DblClick();
-    // The save dialogs place themselves over the window as they open.
+    // The save dialogs, SaveDialogTXT and SaveDialogHTM, made by Enregistrer and Exporter for
+    // one showing, place themselves over the window as they open.
     void SaveDialogTXTShow(TSaveDialog *dialog);
     void SaveDialogHTMShow(TSaveDialog *dialog);
 
@@ -79,7 +78,6 @@ private:
     void setKeyboardOrder();
     void nameForScreenReaders();
     void createFileList();
-    void createSaveDialogs();
     void placeSaveDialog(TSaveDialog *dialog);
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.

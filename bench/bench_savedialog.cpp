@@ -8,6 +8,7 @@
 // dialog lists the .txt files. Runs alternate between the two dialogs; the figures are medians.
 
 #include "benchmeasure.h"
+#include "startup.h"
 #include "tapplication.h"
 #include "tsavedialog.h"
 
@@ -159,6 +160,8 @@ void Print(const char *name, int files, const std::vector<Figures> &runs)
 int main(int argc, char **argv)
 {
     TApplication application(argc, argv);
+    // The program's own settings: its memory allocator's, its locale, Qt's French texts.
+    PrepareApplication(application);
     QStringList sizes = {QStringLiteral("100000")};
     int runs = 3;
     bool peer = true;
@@ -179,6 +182,14 @@ int main(int argc, char **argv)
                 "added while open and once closed.\n");
             return arguments[i] == QLatin1String("--help") ? 0 : 2;
         }
+    }
+    // What the first window of a process loads for good (fonts, style, icons, collation
+    // data) is no cost of a dialog: an opening on an empty folder takes it first.
+    {
+        QTemporaryDir empty;
+        OwnDialog(empty.path());
+        if (peer)
+            QtDialog(empty.path());
     }
     std::signal(SIGINT, Interrupted);
     std::signal(SIGTERM, Interrupted);

@@ -3,8 +3,8 @@
 #include "displayname.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
+#include "tsortkeys.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -104,16 +104,17 @@ private:
 };
 
 // The places of the entries in name order, folders first, as Qt's dialog sorts them: digits
-// by their value, letter case aside.
-std::vector<int> NameRanks(
-    const std::vector<bool> &folders, const std::vector<QCollatorSortKey> &keys)
+// by their value, letter case aside. The keys lie end to end in large blocks: one object per
+// key (QCollatorSortKey) left 15 MB of the reading thread's heap to the process after the
+// dialog closed, over a million files (bench_savedialog), against 7 to 9 MB so.
+std::vector<int> NameRanks(const std::vector<bool> &folders, const TSortKeys &keys)
 {
-    std::vector<int> order(keys.size());
+    std::vector<int> order(std::size_t(keys.count()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         if (folders[a] != folders[b])
             return bool(folders[a]);
-        return keys[a].compare(keys[b]) < 0;
+        return TSortKeys::compare(keys.key(a), keys.key(b)) < 0;
     });
     std::vector<int> ranks(order.size());
     for (std::size_t place = 0; place < order.size(); ++place)
@@ -194,10 +195,7 @@ void TMatchingEntries::Read(const std::shared_ptr<Shared> &shared, const QByteAr
     // Made here: reading the MIME glob lists is no work for the interface thread.
     const TFileTypes types;
     TypeNames typeNames;
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
+    TSortKeys keys(locale, true);
     std::vector<bool> folders;
     std::vector<TDialogEntry> batch;
     while (const dirent *entry = reader.next()) {
@@ -218,7 +216,7 @@ void TMatchingEntries::Read(const std::shared_ptr<Shared> &shared, const QByteAr
         if (!isFolder)
             found.type
                 = typeNames.indexOf(types.typeName(found.name.constData(), int(found.name.size())));
-        keys.push_back(collator.sortKey(DisplayName(found.name)));
+        keys.append(DisplayName(found.name), found.name);
         folders.push_back(isFolder);
         batch.push_back(std::move(found));
         if (batch.size() == BatchSize)

@@ -5,7 +5,8 @@
 //   bench_savedialog [--files 100000,1000000] [--runs 3] [--no-peer]
 //
 // The folder holds that many files, 1 in 12 a .txt and 1 in 12 a .html, as bench_scan's; the
-// dialog lists the .txt files. Runs alternate between the two dialogs; the figures are medians.
+// dialog lists the .txt files. Runs alternate between the two dialogs; the figures are medians,
+// with the first opening on the folder on a row of its own.
 
 #include "benchmeasure.h"
 #include "startup.h"
@@ -110,7 +111,8 @@ Figures QtDialog(const QString &folder)
             dialog->setAcceptMode(QFileDialog::AcceptSave);
             dialog->setNameFilter(QStringLiteral("Fichiers Texte (*.txt)"));
             QObject::connect(dialog->findChild<QFileSystemModel *>(),
-                &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+                &QFileSystemModel::directoryLoaded,
+                [&](const QString &path) { loaded = loaded || path == folder; });
             dialog->setDirectory(folder);
             return dialog;
         },
@@ -209,9 +211,14 @@ int main(int argc, char **argv)
             if (peer)
                 qt.push_back(QtDialog(folder.path()));
         }
+        // The first opening on the folder apart: what its reading leaves in the allocator's
+        // hands, the next ones reuse.
+        Print("  first", size.toInt(), {own.front()});
         Print("TSaveDialog", size.toInt(), own);
-        if (peer)
+        if (peer) {
+            Print("  first", size.toInt(), {qt.front()});
             Print("QFileDialog", size.toInt(), qt);
+        }
         std::printf("(host's steal: %.1f %%)\n", StolenPercent(before, ReadProcessorTicks()));
         Folder = nullptr;
     }

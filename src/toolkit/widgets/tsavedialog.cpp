@@ -20,11 +20,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {

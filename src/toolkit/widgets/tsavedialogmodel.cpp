@@ -179,6 +179,23 @@ void TSaveDialogModel::sort(int column, Qt::SortOrder order)
         applySort();
 }
 
+std::vector<int> TSaveDialogModel::nameOrder() const
+{
+    // The folder's own ranks give the order by name at once, where every row has one: sorting
+    // 83,000 rows through the comparison took a third of the 50 ms the window may pause for
+    // (bench_savedialog, a million files).
+    if (m_sortColumn != NameColumn)
+        return {};
+    std::vector<int> order(m_rows.size(), -1);
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        const int rank = m_rows[row].rank;
+        if (rank < 0 || std::size_t(rank) >= order.size() || order[std::size_t(rank)] >= 0)
+            return {};
+        order[std::size_t(rank)] = int(row);
+    }
+    return order;
+}
+
 std::vector<int> TSaveDialogModel::typeRanks() const
 {
     QCollator collator {QLocale()};
@@ -220,13 +237,17 @@ bool TSaveDialogModel::before(
 void TSaveDialogModel::applySort()
 {
     // Every key is a number (the names' places come with the reading), so that a header click
-    // sorts even 100,000 rows in a few milliseconds.
-    const std::vector<int> types = typeRanks();
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return before(m_rows[std::size_t(a)], m_rows[std::size_t(b)], types);
-    });
+    // sorts 83,000 rows, the .txt files of a million, within the 50 ms the window may pause
+    // for (bench_savedialog).
+    std::vector<int> order = nameOrder();
+    if (order.empty()) {
+        const std::vector<int> types = typeRanks();
+        order.resize(m_rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            return before(m_rows[std::size_t(a)], m_rows[std::size_t(b)], types);
+        });
+    }
     if (m_sortOrder == Qt::DescendingOrder)
         std::reverse(order.begin(), order.end());
 

@@ -53,6 +53,7 @@ private:
     void applySort();
     bool before(
         const TDialogEntry &a, const TDialogEntry &b, const std::vector<int> &typeRanks) const;
+    std::vector<int> nameOrder() const;
     std::vector<int> typeRanks() const;
     QString text(const TDialogEntry &entry, int column) const;
 

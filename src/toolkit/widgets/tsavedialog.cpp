@@ -371,7 +371,8 @@ QString TSaveDialog::rowPath(int row) const
 
 void TSaveDialog::openRow(const QModelIndex &index)
 {
-    if (!index.isValid())
+    // A name no path in text leads to is shown, never opened nor taken.
+    if (!index.isValid() || !m_model->isReachable(index.row()))
         return;
     if (m_model->isFolder(index.row()))
         open(rowPath(index.row()));
@@ -381,7 +382,7 @@ void TSaveDialog::openRow(const QModelIndex &index)
 
 void TSaveDialog::takeRowName(const QModelIndex &index)
 {
-    if (index.isValid() && !m_model->isFolder(index.row()))
+    if (index.isValid() && !m_model->isFolder(index.row()) && m_model->isReachable(index.row()))
         m_name->setText(m_model->fileName(index.row()));
 }
 

@@ -43,6 +43,11 @@ QString TSaveDialogModel::fileName(int row) const
     return QFile::decodeName(m_rows.at(row).name);
 }
 
+bool TSaveDialogModel::isReachable(int row) const
+{
+    return QFile::encodeName(fileName(row)) == m_rows.at(std::size_t(row)).name;
+}
+
 void TSaveDialogModel::append(std::vector<TDialogEntry> &&batch, const QStringList &typeNames)
 {
     const int first = int(m_rows.size());

@@ -28,6 +28,9 @@ public:
     bool isFolder(int row) const { return m_rows.at(row).folder; }
     // The name of a row as the file system spells it, decoded.
     QString fileName(int row) const;
+    // Whether that decoded name gives the row's bytes back, so that a path made of it leads to
+    // the row (a name whose bytes are no UTF-8 decodes to another one).
+    bool isReachable(int row) const;
     // A folder the user has just made here, listed first, and whose name the user may edit
     // (renaming it).
     QModelIndex addFolder(const QByteArray &name);

@@ -18,7 +18,10 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +116,7 @@ private slots:
     void saveDialogSortsByHeader();
     void saveDialogOpensFolders();
     void saveDialogMakesFolder();
+    void saveDialogLeavesUnreachableNames();
     void saveDialogSpeaksFrench();
     void saveDialogHoldsOnlyWhatItLists();
 };
@@ -483,6 +487,35 @@ void TestSaveDialog::saveDialogMakesFolder()
     // A second one takes the next free name.
     dialog.findChild<QToolButton *>(QStringLiteral("newFolderButton"))->click();
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("Nouveau dossier"))).isDir());
+}
+
+void TestSaveDialog::saveDialogLeavesUnreachableNames()
+{
+    // Names whose bytes are no UTF-8 (Latin-1 here) decode to other names: a folder of such a
+    // name is listed but not opened, a file's is not taken into the name field.
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.path()) + '/';
+    QVERIFY(mkdir((path + "caf\xe9").constData(), 0755) == 0);
+    const int made = open((path + "not\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(made >= 0);
+    close(made);
+    TSaveDialog dialog;
+    dialog.setFilterEntry(QStringLiteral(" Fichiers Texte (*.TXT)"), QStringLiteral("*.txt"));
+    dialog.setInitialDir(folder.path());
+    dialog.setFileName(QStringLiteral("liste.txt"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_VERIFY(!dialog.isReading());
+    QCOMPARE(dialog.entries()->rowCount(), 2);
+    auto *view = dialog.findChild<QTreeView *>();
+    for (int row = 0; row < 2; ++row) {
+        const QPoint centre = view->visualRect(dialog.entries()->index(row, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.directory(), folder.path());
+    QCOMPARE(dialog.FileName(), folder.filePath(QStringLiteral("liste.txt")));
 }
 
 void TestSaveDialog::saveDialogSpeaksFrench()

@@ -109,6 +109,8 @@ const QString WriteProgress = QStringLiteral("Écriture en cours : %1 %…");
 
 struct SaveDialogSettings
 {
+    const char *name;
+    void (TPrincipalForm::*onShow)(TSaveDialog *);
     const char *title;
     const char *filterDescription;
     const char *filterPattern;
@@ -117,26 +119,29 @@ struct SaveDialogSettings
 };
 
 const SaveDialogSettings SaveDialogTXTSettings
-    = {" Enregistrer la liste de fichiers ", " Fichiers Texte (*.TXT)", "*.txt", "*.txt", ".txt"};
-const SaveDialogSettings SaveDialogHTMSettings = {" Exporter la liste de fichiers ",
-    " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
-
-// The dialogs show no places bar and ask before they replace the file chosen.
-void ApplySettings(TSaveDialog *dialog, const SaveDialogSettings &settings)
-{
-    dialog->setWindowTitle(QString::fromUtf8(settings.title));
-    dialog->setFilterEntry(
-        QString::fromUtf8(settings.filterDescription), QString::fromUtf8(settings.filterPattern));
-    dialog->setDefaultExt(QString::fromUtf8(settings.defaultExt));
-}
+    = {"SaveDialogTXT", &TPrincipalForm::SaveDialogTXTShow, " Enregistrer la liste de fichiers ",
+        " Fichiers Texte (*.TXT)", "*.txt", "*.txt", ".txt"};
+const SaveDialogSettings SaveDialogHTMSettings
+    = {"SaveDialogHTM", &TPrincipalForm::SaveDialogHTMShow, " Exporter la liste de fichiers ",
+        " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
 
 // Opens a save dialog on the current folder, proposing the folder's name with the dialog's
-// extension; answers the chosen path, empty when the user cancelled.
-QString AskFileName(TSaveDialog *dialog, const SaveDialogSettings &settings, const QString &folder)
+// extension; answers the chosen path, empty when the user cancelled. The dialog lives for this
+// one showing: nothing of it reads or watches the disk once it is closed. It shows no places
+// bar and asks before it replaces the file chosen.
+QString AskFileName(TPrincipalForm *form, const SaveDialogSettings &settings, const QString &folder)
 {
-    dialog->setInitialDir(folder);
-    dialog->setFileName(ProposedFileName(folder, QString::fromUtf8(settings.proposedExtension)));
-    return dialog->Execute() ? dialog->FileName() : QString();
+    TSaveDialog dialog(form);
+    dialog.setObjectName(QString::fromLatin1(settings.name));
+    dialog.OnShow
+        = [form, onShow = settings.onShow](TSaveDialog *shown) { (form->*onShow)(shown); };
+    dialog.setWindowTitle(QString::fromUtf8(settings.title));
+    dialog.setFilterEntry(
+        QString::fromUtf8(settings.filterDescription), QString::fromUtf8(settings.filterPattern));
+    dialog.setDefaultExt(QString::fromUtf8(settings.defaultExt));
+    dialog.setInitialDir(folder);
+    dialog.setFileName(ProposedFileName(folder, QString::fromUtf8(settings.proposedExtension)));
+    return dialog.Execute() ? dialog.FileName() : QString();
 }
 
 // Ends the event loop once the current event has been handled. Not quit(), which first asks
@@ -159,8 +164,6 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , EStatusBar1(new TEStatusBar(this))
     , EditREPERTOIRE(new QLineEdit(GPanel1))
     , mxListViewExport1(new TmxListViewExport(this))
-    , SaveDialogTXT(new TSaveDialog(this))
-    , SaveDialogHTM(new TSaveDialog(this))
     , HHComp1(new THHComp(this))
     , QuickReportRedure(new TQuickReportRedure(ListView1->Items(), EStatusBar1, this))
     , PrintClock(TPrintProgressBox::SteadyClock())
@@ -201,7 +204,6 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
         = [this](const TContentProducer &content, const TWriteDelivery &delivery) {
               return writeOffThread(content, delivery);
           };
-    createSaveDialogs();
     takeDroppedFolders();
     HHComp1->setObjectName(QStringLiteral("HHComp1"));
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
@@ -262,16 +264,6 @@ void TPrincipalForm::createFileList()
     for (const TListColumn &column : FileListColumns)
         ListView1->addColumn(column);
     ListView1->Items()->setSmallImages(ImageList1);
-}
-
-void TPrincipalForm::createSaveDialogs()
-{
-    SaveDialogTXT->setObjectName(QStringLiteral("SaveDialogTXT"));
-    SaveDialogTXT->OnShow = [this](TSaveDialog *dialog) { SaveDialogTXTShow(dialog); };
-    ApplySettings(SaveDialogTXT, SaveDialogTXTSettings);
-    SaveDialogHTM->setObjectName(QStringLiteral("SaveDialogHTM"));
-    SaveDialogHTM->OnShow = [this](TSaveDialog *dialog) { SaveDialogHTMShow(dialog); };
-    ApplySettings(SaveDialogHTM, SaveDialogHTMSettings);
 }
 
 void TPrincipalForm::takeDroppedFolders()
@@ -347,7 +339,7 @@ void TPrincipalForm::Image8Click()
     const QString folder = EditREPERTOIRE->text();
     if (writeUnderWay() || folder.isEmpty())
         return;
-    const QString chosen = AskFileName(SaveDialogTXT, SaveDialogTXTSettings, folder);
+    const QString chosen = AskFileName(this, SaveDialogTXTSettings, folder);
     if (chosen.isEmpty())
         return;
     mxListViewExport1->FileName = chosen;
@@ -360,7 +352,7 @@ void TPrincipalForm::Image2Click()
     const QString folder = EditREPERTOIRE->text();
     if (writeUnderWay() || folder.isEmpty())
         return;
-    const QString chosen = AskFileName(SaveDialogHTM, SaveDialogHTMSettings, folder);
+    const QString chosen = AskFileName(this, SaveDialogHTMSettings, folder);
     if (!chosen.isEmpty())
         ListViewToHTML(
             *ListView1->Items(), ListView1->objectName(), chosen,

@@ -50,8 +50,6 @@ public:
     TEStatusBar *EStatusBar1;
     QLineEdit *EditREPERTOIRE;
     TmxListViewExport *mxListViewExport1;
-    TSaveDialog *SaveDialogTXT;
-    TSaveDialog *SaveDialogHTM;
     THHComp *HHComp1;
     // The printed list over this window's list and status bar.
     TQuickReportRedure *QuickReportRedure;
@@ -82,7 +80,8 @@ public:
     // Where a write's progress reads the time; the system's steady clock unless a test sets it.
     void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
 
-    // The save dialogs place themselves over the window as they open.
+    // The save dialogs, SaveDialogTXT and SaveDialogHTM, made by Enregistrer and Exporter for
+    // one showing, place themselves over the window as they open.
     void SaveDialogTXTShow(TSaveDialog *dialog);
     void SaveDialogHTMShow(TSaveDialog *dialog);
 
@@ -95,7 +94,6 @@ private:
     void setKeyboardOrder();
     void nameForScreenReaders();
     void createFileList();
-    void createSaveDialogs();
     void takeDroppedFolders();
     void listFolder(const QByteArray &folder, const QString &shown);
     void placeSaveDialog(TSaveDialog *dialog);

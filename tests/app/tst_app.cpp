@@ -85,6 +85,42 @@ private:
 
 } // namespace
 
+namespace {
+
+// Notes where a save dialog stands once the main window's show handler has placed it: the
+// dialog is made by its command, so its handler is wrapped as it is about to be shown.
+class AfterPlacing : public QObject
+{
+public:
+    explicit AfterPlacing(QPoint *placed)
+        : m_placed(placed)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~AfterPlacing() override { qApp->removeEventFilter(this); }
+    Q_DISABLE_COPY(AfterPlacing)
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<TSaveDialog *>(watched);
+        if (dialog && event->type() == QEvent::Show && !dialog->property(Noted).toBool()) {
+            dialog->setProperty(Noted, true);
+            dialog->OnShow = [place = dialog->OnShow, placed = m_placed](TSaveDialog *shown) {
+                place(shown);
+                *placed = shown->frameGeometry().topLeft();
+            };
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char *Noted = "placementNoted";
+    QPoint *m_placed;
+};
+
+} // namespace
+
 class TestApp : public QObject
 {
     Q_OBJECT
@@ -180,7 +216,8 @@ void TestApp::qtDialogsSpeakFrench()
             buttons << button->text();
         qobject_cast<QDialog *>(dialog)->reject();
     }});
-    form.SaveDialogTXT->Execute();
+    form.EditREPERTOIRE->setText(QDir::tempPath());
+    form.Image8Click();
     buttons.sort();
     QCOMPARE(buttons, QStringList({"&Enregistrer", "Annuler"}));
 }
@@ -505,22 +542,26 @@ void TestApp::saveDialogPlacement()
     form.move(windowPlace);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    TSaveDialog *dialog = htmlDialog ? form.SaveDialogHTM : form.SaveDialogTXT;
+    form.EditREPERTOIRE->setText(QDir::tempPath());
     QPoint placed;
-    dialog->OnShow = [placeDialog = dialog->OnShow, &placed](TSaveDialog *shown) {
-        placeDialog(shown);
-        placed = shown->frameGeometry().topLeft();
-    };
+    AfterPlacing noting(&placed);
     const QPoint expected = form.frameGeometry().topLeft() + QPoint(150, 155);
 
     for (int opening = 0; opening < 2; ++opening) { // placed again when moved meanwhile
         QPoint shownAt;
+        QString title;
         ModalAnswers answering({[&](QWidget *shown) {
             shownAt = shown->frameGeometry().topLeft();
+            title = shown->windowTitle();
             shown->move(5, 5);
             qobject_cast<QDialog *>(shown)->reject();
         }});
-        QVERIFY(!dialog->Execute());
+        placed = QPoint(-1, -1);
+        htmlDialog ? form.Image2Click() : form.Image8Click();
+        QVERIFY(answering.allGiven());
+        QCOMPARE(title,
+            htmlDialog ? QStringLiteral(" Exporter la liste de fichiers ")
+                       : QStringLiteral(" Enregistrer la liste de fichiers "));
         QCOMPARE(placed, expected);
         // The offscreen platform pushes a window placed above or left of the screen back by
         // its frame; a real X server leaves it where it was put.

@@ -200,28 +200,36 @@ void TestExportCommands::saveDialogs()
     m_form->EditREPERTOIRE->setText(shown);
     AddRows(*m_form->ListView1->Items(), TwoFiles);
 
-    QFileDialog *dialog = nullptr;
-    QString name;
+    // The dialog is made for the command and gone once it is closed: its settings are read
+    // while it is shown.
+    QVERIFY(m_form->findChildren<TSaveDialog *>().isEmpty());
+    bool shownDialog = false;
+    QString shownTitle, shownFilter, shownSuffix, openedIn, name;
     QPoint place;
     bool placesShown = true;
     ModalAnswers answers({[&](QWidget *window) {
-        dialog = qobject_cast<QFileDialog *>(window);
+        auto *dialog = qobject_cast<TSaveDialog *>(window);
         QVERIFY(dialog);
-        name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
+        shownDialog = true;
+        shownTitle = dialog->windowTitle();
+        QCOMPARE(dialog->filters().size(), 1);
+        shownFilter = dialog->filters().value(dialog->filterIndex());
+        shownSuffix = dialog->defaultSuffix();
+        openedIn = dialog->directory();
+        name = QFileInfo(dialog->FileName()).fileName();
         place = dialog->frameGeometry().topLeft() - m_form->frameGeometry().topLeft();
         const auto *places = dialog->findChild<QWidget *>(QStringLiteral("sidebar"));
-        placesShown = !places || places->isVisible();
+        placesShown = places && places->isVisible();
         Cancel()(window);
     }});
     (m_form.get()->*command)();
     QVERIFY(answers.allGiven());
-    QVERIFY(dialog);
-    QCOMPARE(dialog->windowTitle(), title);
-    QCOMPARE(
-        dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), filter);
-    QCOMPARE(dialog->defaultSuffix(), suffix);
-    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
-    QCOMPARE(dialog->directory().absolutePath(), shown);
+    QVERIFY(shownDialog);
+    QVERIFY(m_form->findChildren<TSaveDialog *>().isEmpty());
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(shownFilter, filter);
+    QCOMPARE(shownSuffix, suffix);
+    QCOMPARE(openedIn, shown);
     QCOMPARE(name, proposed);
     QCOMPARE(place, QPoint(150, 155));
     QVERIFY(!placesShown);

@@ -78,9 +78,8 @@ void TestHtmlCommand::failedExportShowsTheErrorBox()
     m_form->EditREPERTOIRE->setText(folder);
     AddRows(*m_form->ListView1->Items(), {Notes});
 
-    // The dialog asks before it replaces the file; the error box follows.
-    ModalAnswers answers(
-        {TypeAndSave(""), Press(QMessageBox::YesRole), Press(QMessageBox::AcceptRole)});
+    // The dialog asks nothing about a file that cannot be written; the error box follows.
+    ModalAnswers answers({TypeAndSave(""), Press(QMessageBox::AcceptRole)});
     emit m_form->Image2->clicked();
     QVERIFY(answers.allGiven());
     QCOMPARE(answers.seen.mid(answers.seen.size() - 2),

@@ -578,7 +578,7 @@ void TestSaveSafety::dialogFolder()
 
     QString openedIn;
     ModalAnswers answers({[&](QWidget *window) {
-        openedIn = qobject_cast<QFileDialog *>(window)->directory().absolutePath();
+        openedIn = qobject_cast<TSaveDialog *>(window)->directory();
         (saved.isEmpty() ? Cancel() : TypeAndSave(QString()))(window);
     }});
     (m_form.get()->*command)();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tsavedialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
 #include <QTimer>
@@ -97,17 +97,15 @@ inline ModalAnswers::Answer Press(QMessageBox::ButtonRole role)
     };
 }
 
-// Types a name into a file dialog's name field and confirms it; an empty name confirms the
+// Types a name into a save dialog's name field and confirms it; an empty name confirms the
 // proposed one.
 inline ModalAnswers::Answer TypeAndSave(const QString &name)
 {
     return [name](QWidget *window) {
-        auto *dialog = qobject_cast<QFileDialog *>(window);
+        auto *dialog = qobject_cast<TSaveDialog *>(window);
         QVERIFY(dialog);
-        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(field);
         if (!name.isEmpty())
-            field->setText(name);
+            dialog->setFileName(name);
         QMetaObject::invokeMethod(dialog, "accept");
     };
 }

@@ -23,7 +23,7 @@ bool IsPlainName(QByteArrayView bytes)
 
 } // namespace
 
-TSortKeys::TSortKeys(const QLocale &locale)
+TSortKeys::TSortKeys(const QLocale &locale, bool numbersByValue)
 {
     if (locale.language() == QLocale::C)
         return;
@@ -43,6 +43,11 @@ TSortKeys::TSortKeys(const QLocale &locale)
     // name's bytes.
     m_plainNamesAlone
         = ucol_getAttribute(m_collator, UCOL_ALTERNATE_HANDLING, &status) == UCOL_NON_IGNORABLE;
+    if (numbersByValue) {
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        // "a1" and "a01" then have one key: the names' bytes order them.
+        m_plainNamesAlone = false;
+    }
 }
 
 TSortKeys::~TSortKeys()

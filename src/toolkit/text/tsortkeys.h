@@ -31,7 +31,9 @@ public:
         std::vector<std::shared_ptr<char[]>> blocks;
     };
 
-    explicit TSortKeys(const QLocale &locale);
+    // With numbersByValue, digits collate by the number they write ("9" before "10"), as
+    // Qt's file dialog orders names.
+    explicit TSortKeys(const QLocale &locale, bool numbersByValue = false);
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 

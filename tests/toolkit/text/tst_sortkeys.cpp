@@ -1,5 +1,5 @@
 // The order of collation keys where captions collate equal: the names' bytes decide, whichever
-// of the names keeps its bytes in its key.
+// of the names keeps its bytes in its key; and digits by their value where asked.
 
 #include "tsortkeys.h"
 
@@ -16,21 +16,29 @@ private slots:
 void TestSortKeys::equalCaptionsOrderedByBytes_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QStringList>("names"); // in byte order, each caption its own name
+    QTest::addColumn<bool>("numbersByValue");
+    QTest::addColumn<QStringList>("names"); // in the order expected, each caption its own name
     // A soft hyphen and a zero-width space weigh nothing: the plain name comes first.
-    QTest::newRow("ignorable characters, French") << "fr_FR"
-                                                  << QStringList {"ab", "a\u00adb", "a\u200bb"};
-    QTest::newRow("ignorable characters at the end") << "fr_FR" << QStringList {"a", "a\u200b"};
+    QTest::newRow("ignorable characters, French")
+        << "fr_FR" << false << QStringList {"ab", "a\u00adb", "a\u200bb"};
+    QTest::newRow("ignorable characters at the end")
+        << "fr_FR" << false << QStringList {"a", "a\u200b"};
     // Thai collation ignores blanks and punctuation: "a b", "a-b" and "ab" collate alike.
-    QTest::newRow("ignorable punctuation, Thai") << "th_TH" << QStringList {"a b", "a-b", "ab"};
-    QTest::newRow("C locale") << "C" << QStringList {"B", "a", "a\u00e9"};
+    QTest::newRow("ignorable punctuation, Thai")
+        << "th_TH" << false << QStringList {"a b", "a-b", "ab"};
+    QTest::newRow("C locale") << "C" << false << QStringList {"B", "a", "a\u00e9"};
+    // As Qt's file dialog orders names; where numbers are equal, the bytes decide.
+    QTest::newRow("numbers by value")
+        << "fr_FR" << true << QStringList {"9.txt", "10.txt", "a2", "A10"};
+    QTest::newRow("equal numbers") << "fr_FR" << true << QStringList {"a01", "a1"};
 }
 
 void TestSortKeys::equalCaptionsOrderedByBytes()
 {
     QFETCH(QString, locale);
+    QFETCH(bool, numbersByValue);
     QFETCH(QStringList, names);
-    TSortKeys keys {QLocale(locale)};
+    TSortKeys keys(QLocale(locale), numbersByValue);
     // Made in the reverse order, so that an order by the keys' numbers would show.
     for (qsizetype i = names.size() - 1; i >= 0; --i)
         keys.append(names.at(i), names.at(i).toUtf8());

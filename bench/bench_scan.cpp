@@ -14,7 +14,8 @@
 // nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
 //
-//   bench_scan [--files N[,N...]]   (default 100000; e.g. --files 100000,1000000, which also
+//   bench_scan [--files N[,N...]] [--help]   (default 100000; e.g. --files 100000,1000000, which
+//   also
 //                                    prints how many times longer the larger folders took)
 //
 // Each listing runs in a child process of its own (bench_scan --list FOLDER), so that its
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,6 +375,8 @@ void SlowMount(QTemporaryDir &work, int rounds)
     QProcess fuse;
     fuse.setProcessChannelMode(QProcess::ForwardedChannels);
     fuse.start(server, {source, mount});
+    // Interrupted, the server unmounts as it ends, so that the folder can go.
+    InterruptCleanup().process = pid_t(fuse.processId());
     QElapsedTimer waited;
     waited.start();
     while (!IsMountPoint(mount) && fuse.state() != QProcess::NotRunning && !waited.hasExpired(5000))
@@ -392,6 +396,7 @@ void SlowMount(QTemporaryDir &work, int rounds)
         fuse.terminate();
         fuse.waitForFinished(-1);
     }
+    InterruptCleanup().process = 0;
     QDir(source).removeRecursively();
 }
 
@@ -400,6 +405,7 @@ int Compare(int argc, char **argv)
     QCoreApplication application(argc, argv);
     UseCNumberNotation();
     QTemporaryDir work;
+    RemoveOnInterrupt(work.path());
     std::printf("%-16s %9s %10s %10s %7s %11s %13s %8s\n", "dossier", "fichiers", "liste (s)",
         "ls -l (s)", "ratio", "octets/ligne", "pause max (ms)", "vol (%)");
     const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
@@ -426,10 +432,30 @@ int Compare(int argc, char **argv)
     return 0;
 }
 
+const char Usage[] = R"(Usage: bench_scan [--files N[,N...]]
+
+Lists folders of N files (default 100000) in the program's window, from a double click on the
+tree, against `ls -l` on the same folders in the same rounds, and prints per folder: the
+listing's median time, that of `ls -l`, the median of their ratios, the peak memory per row,
+the longest pause between two rounds of the window's events, and the host's steal. Folders:
+all ".txt", twenty mixed extensions, no extension; then a folder of 20,000 files on a slow
+FUSE mount (skipped where FUSE can't be mounted). Given several sizes, it also prints how many
+times longer the larger folders took. Its folders are removed when it ends or is interrupted.
+
+  --files N[,N...]   the folders' sizes, e.g. --files 100000,1000000
+  --help             this text
+)";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
         return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]));
     return Compare(argc, argv);

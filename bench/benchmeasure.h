@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // How long a job takes, in seconds.
@@ -120,6 +124,59 @@ inline double LsSeconds(const QString &folder)
         ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
         ls.waitForFinished(-1);
     });
+}
+
+// What an interrupted benchmark leaves behind: its folders of many files, and a process of its
+// own (an X server) to end. Kept in plain memory, since a signal's handler may not allocate.
+struct TInterruptCleanup
+{
+    static constexpr int Folders = 4;
+    char folders[Folders][4096] = {};
+    pid_t process = 0;
+};
+
+inline TInterruptCleanup &InterruptCleanup()
+{
+    static TInterruptCleanup cleanup;
+    return cleanup;
+}
+
+// Removes the folders and ends the process, then dies of the signal as it would have: only
+// calls that a signal's handler may make (fork, exec, wait, kill).
+inline void CleanUpAndDie(int signal)
+{
+    TInterruptCleanup &cleanup = InterruptCleanup();
+    if (cleanup.process > 0)
+        kill(cleanup.process, SIGTERM);
+    for (const char *folder : cleanup.folders) {
+        if (folder[0] == '\0')
+            continue;
+        const pid_t remover = fork();
+        if (remover == 0) {
+            execlp("rm", "rm", "-rf", "--", folder, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (remover > 0)
+            waitpid(remover, nullptr, 0);
+    }
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Removes the folder, and what was named before, when the benchmark is interrupted (SIGINT,
+// SIGTERM, SIGHUP): a million files left in /tmp fill it for the next run.
+inline void RemoveOnInterrupt(const QString &folder)
+{
+    TInterruptCleanup &cleanup = InterruptCleanup();
+    for (char *slot : cleanup.folders) {
+        if (slot[0] != '\0')
+            continue;
+        const QByteArray path = QFile::encodeName(folder);
+        std::strncpy(slot, path.constData(), sizeof cleanup.folders[0] - 1);
+        break;
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, CleanUpAndDie);
 }
 
 // Figures are printed and read back in the C locale's notation, whatever the environment's

@@ -1,7 +1,8 @@
 #include "twritejob.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -98,9 +99,10 @@ TWriteRunner TWriteJob::runner()
 bool TWriteJob::run(const TContentProducer &content, const TWriteDelivery &delivery)
 {
     WriteState state;
-    // Posted to by the write's thread, so that this thread's wait for events ends.
-    QObject waker;
-    const auto wake = [&waker] { QCoreApplication::postEvent(&waker, new QEvent(QEvent::User)); };
+    // Woken by the write's thread, so that this thread's wait for events ends. Nothing is handed
+    // over through the event queue: what the threads share is ordered by the state's atomics.
+    QAbstractEventDispatcher *const dispatcher = QThread::currentThread()->eventDispatcher();
+    const auto wake = [dispatcher] { dispatcher->wakeUp(); };
     const TContentProducer watched = [&](const TContentSink &sink) {
         const bool made = content([&](QByteArrayView block, int rows) {
             if (state.abandoned)

@@ -41,6 +41,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -70,8 +71,11 @@ Its folders are removed when it ends or is interrupted.
 )";
 
 constexpr qint64 PingEveryNs = 5000000;
-// A dialog that has answered this many pings in a row is open and settled.
-constexpr int SettledAnswers = 20;
+// A dialog whose window has answered every ping within 50 ms for a second is open and settled,
+// or else after a minute.
+constexpr qint64 SteadyNs = 1000000000;
+constexpr qint64 SlowAnswerNs = 50000000;
+constexpr qint64 SettleAtMostNs = 60000000000;
 
 qint64 MonotonicNs()
 {
@@ -221,22 +225,33 @@ public:
         m_sent.clear();
         m_maps.clear();
         m_longest = 0;
+        m_markedAt = std::numeric_limits<qint64>::max();
+        m_longestSinceMark = 0;
     }
     void watchDialog(xcb_window_t dialog)
     {
         const std::lock_guard lock(m_mutex);
         m_dialog = dialog;
-        m_dialogAnswers = 0;
         m_dialogFirstAnswer = 0;
     }
-    // The longest wait for an answer since watch(), a ping still unanswered counted until now.
-    double longestPauseMs()
+    // From now on, the waits for the pings sent are also counted apart.
+    void mark()
     {
         const std::lock_guard lock(m_mutex);
-        qint64 longest = m_longest;
+        m_markedAt = MonotonicNs();
+        m_longestSinceMark = 0;
+    }
+    // The longest wait for an answer since watch(), or for a ping sent since mark(), a ping
+    // still unanswered counted until now.
+    double longestPauseMs(bool sinceMark)
+    {
+        const std::lock_guard lock(m_mutex);
+        qint64 longest = sinceMark ? m_longestSinceMark : m_longest;
         const qint64 now = MonotonicNs();
-        for (const auto &[counter, sent] : m_sent)
-            longest = std::max(longest, now - sent);
+        for (const auto &[counter, sent] : m_sent) {
+            if (!sinceMark || sent >= m_markedAt)
+                longest = std::max(longest, now - sent);
+        }
         return double(longest) / 1e6;
     }
     // The first window other than the watched one mapped since watch(), with when it was.
@@ -249,11 +264,23 @@ public:
         }
         return std::nullopt;
     }
-    // When the dialog first answered, and how many answers it has given in a row.
-    std::pair<qint64, int> dialogAnswers()
+    // When the dialog first answered, 0 until it has.
+    qint64 dialogFirstAnswer()
     {
         const std::lock_guard lock(m_mutex);
-        return {m_dialogFirstAnswer, m_dialogAnswers};
+        return m_dialogFirstAnswer;
+    }
+    // Whether the dialog has answered, and every ping within 50 ms, for a second.
+    bool dialogSteady()
+    {
+        const std::lock_guard lock(m_mutex);
+        const qint64 now = MonotonicNs();
+        for (const auto &[counter, sent] : m_sent) {
+            if (now - sent > SlowAnswerNs)
+                return false;
+        }
+        return m_dialogFirstAnswer != 0
+            && now - std::max(m_dialogFirstAnswer, m_slowAnswerAt) >= SteadyNs;
     }
 
 private:
@@ -327,12 +354,13 @@ private:
         if (sent == m_sent.end())
             return;
         m_longest = std::max(m_longest, now - sent->second);
+        if (now - sent->second > SlowAnswerNs)
+            m_slowAnswerAt = now;
+        if (sent->second >= m_markedAt)
+            m_longestSinceMark = std::max(m_longestSinceMark, now - sent->second);
         m_sent.erase(sent);
-        if (m_dialog != 0 && answer->data.data32[2] == m_dialog) {
-            if (m_dialogFirstAnswer == 0)
-                m_dialogFirstAnswer = now;
-            ++m_dialogAnswers;
-        }
+        if (m_dialog != 0 && answer->data.data32[2] == m_dialog && m_dialogFirstAnswer == 0)
+            m_dialogFirstAnswer = now;
     }
 
     xcb_connection_t *m_connection;
@@ -347,8 +375,10 @@ private:
     std::map<quint32, qint64> m_sent;
     std::vector<xcb_window_t> m_maps;
     qint64 m_longest = 0;
+    qint64 m_markedAt = 0;
+    qint64 m_longestSinceMark = 0;
     qint64 m_dialogFirstAnswer = 0;
-    int m_dialogAnswers = 0;
+    qint64 m_slowAnswerAt = 0;
 };
 
 // ---- The parent: the X server, the folders, the rounds.
@@ -358,7 +388,8 @@ struct Measure
     double dialog = 0; // seconds from the click until the dialog answered
     double written = 0; // seconds from Enter until the command returned
     double reference = 0; // the text's own build and write, for Enregistrer
-    double pause = 0; // milliseconds
+    double pause = 0; // milliseconds, from the click on
+    double writePause = 0; // milliseconds, from Enter on
     double openMegabytes = 0;
     double afterMegabytes = 0;
 };
@@ -417,9 +448,9 @@ public:
             QString::fromLatin1(ready.at(3)), QStringLiteral("click"), QStringLiteral("1")});
         const xcb_window_t dialog = waitForDialog();
         m_pinger->watchDialog(dialog);
-        while (m_pinger->dialogAnswers().second < SettledAnswers)
+        while (!m_pinger->dialogSteady() && MonotonicNs() - click < SettleAtMostNs)
             QThread::msleep(5);
-        measure.dialog = double(m_pinger->dialogAnswers().first - click) / 1e9;
+        measure.dialog = double(m_pinger->dialogFirstAnswer() - click) / 1e9;
         measure.openMegabytes = double(Kilobytes(pid, "VmHWM") - before) / 1024.0;
 
         const QString window = QString::number(dialog);
@@ -431,12 +462,14 @@ public:
                 out + QLatin1Char('/') + QLatin1String(command.typed)});
         }
         const qint64 enter = MonotonicNs();
+        m_pinger->mark();
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         const QList<QByteArray> done = readLine(child).split(' ');
         if (done.size() != 2 || done.at(0) != "done")
             return std::nullopt;
         measure.written = double(done.at(1).toLongLong() - enter) / 1e9;
-        measure.pause = m_pinger->longestPauseMs();
+        measure.pause = m_pinger->longestPauseMs(false);
+        measure.writePause = m_pinger->longestPauseMs(true);
         measure.afterMegabytes = double(Kilobytes(pid, "VmRSS") - before) / 1024.0;
         const bool text = command.typed && QByteArray(command.typed).endsWith(".txt");
         child.write(text ? "reference\n" : "quit\n");
@@ -557,9 +590,9 @@ int Compare(int argc, char **argv)
     TBench bench;
     const QString out = work.filePath(QStringLiteral("sortie"));
     QDir().mkpath(out);
-    std::printf("%9s %-12s %13s %12s %13s %15s %14s %13s %8s\n", "fichiers", "commande",
-        "dialogue (s)", "écriture (s)", "réf. .TXT (s)", "pause max (ms)", "mém. ouv. (Mo)",
-        "mém. après (Mo)", "vol (%)");
+    std::printf("%9s %-12s %13s %12s %13s %15s %17s %14s %13s %8s\n", "fichiers", "commande",
+        "dialogue (s)", "écriture (s)", "réf. .TXT (s)", "pause max (ms)", "dont écriture (ms)",
+        "mém. ouv. (Mo)", "mém. après (Mo)", "vol (%)");
     for (const int files : Sizes(arguments)) {
         const QString folder = work.filePath(QStringLiteral("dossier-%1").arg(files));
         MakeFolder(folder, files);
@@ -577,13 +610,16 @@ int Compare(int argc, char **argv)
         for (int command = 0; command < commands; ++command) {
             const std::vector<Measure> &taken = measures[std::size_t(command)];
             double pause = 0;
-            for (const Measure &measure : taken)
+            double writePause = 0;
+            for (const Measure &measure : taken) {
                 pause = std::max(pause, measure.pause);
-            std::printf("%9d %-12s %13.3f %12.3f %13.3f %15.1f %14.1f %13.1f %8.1f\n", files,
+                writePause = std::max(writePause, measure.writePause);
+            }
+            std::printf("%9d %-12s %13.3f %12.3f %13.3f %15.1f %17.1f %14.1f %13.1f %8.1f\n", files,
                 Commands[command].name, MedianOf(taken, &Measure::dialog),
                 MedianOf(taken, &Measure::written), MedianOf(taken, &Measure::reference), pause,
-                MedianOf(taken, &Measure::openMegabytes), MedianOf(taken, &Measure::afterMegabytes),
-                stolen);
+                writePause, MedianOf(taken, &Measure::openMegabytes),
+                MedianOf(taken, &Measure::afterMegabytes), stolen);
         }
         const double text = MedianOf(measures[0], &Measure::written);
         std::printf("%d fichiers : .TXT %.2f fois sa référence (cible 1,5), HTML %.2f fois le "

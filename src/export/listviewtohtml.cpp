@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -18,36 +19,50 @@ const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
 // Only these three are replaced: the list's texts are written as they are otherwise. They are
 // ASCII, so they are replaced alike in the UTF-8 bytes.
+bool IsReplaced(char c)
+{
+    return c == '&' || c == '<' || c == '>';
+}
+
+void AppendReplacement(QByteArray &page, char c)
+{
+    page += c == '&' ? QByteArrayView("&amp;") : c == '<' ? QByteArrayView("&lt;") : "&gt;";
+}
+
+// A text is appended in runs between the characters replaced, not byte by byte: a page of a
+// million rows took 3.5 times the .TXT's time byte by byte (bench_commands).
 void AppendEscapedUtf8(QByteArray &page, QByteArrayView utf8)
 {
-    for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            page += "&amp;";
-            break;
-        case '<':
-            page += "&lt;";
-            break;
-        case '>':
-            page += "&gt;";
-            break;
-        default:
-            page += c;
-        }
+    const char *from = utf8.begin();
+    while (from != utf8.end()) {
+        const char *run = std::find_if(from, utf8.end(), IsReplaced);
+        page.append(from, run - from);
+        if (run == utf8.end())
+            return;
+        AppendReplacement(page, *run);
+        from = run + 1;
     }
 }
 
-// A list's texts come in Latin-1 where they can: those are written straight in UTF-8.
+// A list's texts come in Latin-1 where they can: those are written straight in UTF-8, the runs
+// of ASCII as they are.
 void AppendEscaped(QByteArray &page, QLatin1StringView text)
 {
-    for (const char c : text) {
-        const uchar unit = uchar(c);
+    const char *from = text.begin();
+    while (from != text.end()) {
+        const char *run = std::find_if(
+            from, text.end(), [](char c) { return uchar(c) >= 0x80 || IsReplaced(c); });
+        page.append(from, run - from);
+        if (run == text.end())
+            return;
+        const uchar unit = uchar(*run);
         if (unit >= 0x80) {
             page += char(0xc0 | unit >> 6);
             page += char(0x80 | (unit & 0x3f));
         } else {
-            AppendEscapedUtf8(page, QByteArrayView(&c, 1));
+            AppendReplacement(page, *run);
         }
+        from = run + 1;
     }
 }
 
@@ -70,10 +85,9 @@ void AppendRow(QByteArray &page, TListViewModel &list, int index)
 {
     const TListRow &row = list.row(index);
     const int texts = TListViewModel::textCount(row);
-    page += "<tr>" + LineEnd;
-    page += "<td>";
+    page += "<tr>\r\n<td>";
     AppendEscaped(page, texts > 0 ? list.text(row, 0) : QAnyStringView());
-    page += "</td>" + LineEnd;
+    page += "</td>\r\n";
     for (int column = 1; column < list.columnCount(); ++column) {
         const QAnyStringView text = column < texts ? list.text(row, column) : QAnyStringView();
         if (text.isEmpty()) {

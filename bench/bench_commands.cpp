@@ -234,12 +234,16 @@ public:
         m_dialog = dialog;
         m_dialogFirstAnswer = 0;
     }
-    // From now on, the waits for the pings sent are also counted apart.
+    // From now on, the waits for the pings sent are also counted apart, and the dialog, which
+    // closes and may be destroyed (a window gone answers nothing), is no longer pinged.
     void mark()
     {
         const std::lock_guard lock(m_mutex);
         m_markedAt = MonotonicNs();
         m_longestSinceMark = 0;
+        for (auto ping = m_sent.begin(); ping != m_sent.end();)
+            ping = ping->second.window == m_dialog ? m_sent.erase(ping) : std::next(ping);
+        m_dialog = 0;
     }
     // The longest wait for an answer since watch(), or for a ping sent since mark(), a ping
     // still unanswered counted until now.
@@ -248,9 +252,9 @@ public:
         const std::lock_guard lock(m_mutex);
         qint64 longest = sinceMark ? m_longestSinceMark : m_longest;
         const qint64 now = MonotonicNs();
-        for (const auto &[counter, sent] : m_sent) {
-            if (!sinceMark || sent >= m_markedAt)
-                longest = std::max(longest, now - sent);
+        for (const auto &[counter, ping] : m_sent) {
+            if (!sinceMark || ping.sent >= m_markedAt)
+                longest = std::max(longest, now - ping.sent);
         }
         return double(longest) / 1e6;
     }
@@ -275,8 +279,8 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         const qint64 now = MonotonicNs();
-        for (const auto &[counter, sent] : m_sent) {
-            if (now - sent > SlowAnswerNs)
+        for (const auto &[counter, ping] : m_sent) {
+            if (now - ping.sent > SlowAnswerNs)
                 return false;
         }
         return m_dialogFirstAnswer != 0
@@ -320,7 +324,7 @@ private:
                 for (const xcb_window_t window : {m_window, m_dialog}) {
                     if (window == 0)
                         continue;
-                    m_sent[++counter] = now;
+                    m_sent[++counter] = {now, window};
                     ping(window, counter);
                 }
                 xcb_flush(m_connection);
@@ -353,11 +357,12 @@ private:
         const auto sent = m_sent.find(answer->data.data32[3]);
         if (sent == m_sent.end())
             return;
-        m_longest = std::max(m_longest, now - sent->second);
-        if (now - sent->second > SlowAnswerNs)
+        const qint64 waited = now - sent->second.sent;
+        m_longest = std::max(m_longest, waited);
+        if (waited > SlowAnswerNs)
             m_slowAnswerAt = now;
-        if (sent->second >= m_markedAt)
-            m_longestSinceMark = std::max(m_longestSinceMark, now - sent->second);
+        if (sent->second.sent >= m_markedAt)
+            m_longestSinceMark = std::max(m_longestSinceMark, waited);
         m_sent.erase(sent);
         if (m_dialog != 0 && answer->data.data32[2] == m_dialog && m_dialogFirstAnswer == 0)
             m_dialogFirstAnswer = now;
@@ -372,7 +377,12 @@ private:
     std::mutex m_mutex;
     xcb_window_t m_window = 0;
     xcb_window_t m_dialog = 0;
-    std::map<quint32, qint64> m_sent;
+    struct Ping
+    {
+        qint64 sent;
+        xcb_window_t window;
+    };
+    std::map<quint32, Ping> m_sent; // the pings not answered yet
     std::vector<xcb_window_t> m_maps;
     qint64 m_longest = 0;
     qint64 m_markedAt = 0;

@@ -1,5 +1,6 @@
 #include "listviewtohtml.h"
 
+#include "prefetchrowsahead.h"
 #include "savewholefile.h"
 #include "tlistviewmodel.h"
 
@@ -91,6 +92,7 @@ void AppendEscaped(QByteArray &page, QStringView text)
 // rows (bench_commands).
 void AppendRow(QByteArray &page, TListViewModel &list, int index)
 {
+    PrefetchRowsAhead(list, index);
     const TListRow &row = list.row(index);
     const int texts = TListViewModel::textCount(row);
     const int columns = list.columnCount();

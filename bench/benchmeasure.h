@@ -86,46 +86,6 @@ inline void ResetPeak()
         qFatal("cannot reset the peak resident size");
 }
 
-// A French user's environment (LANG=fr_FR.UTF-8), for the program and for its peer, `ls`,
-// which then sorts names by the French collation as the program does, not byte by byte.
-// Where the system has no French locale compiled, one is compiled for the benchmark alone
-// (localedef, from the locales package) and found through LOCPATH; failing that, the peer
-// sorts byte by byte, and the benchmark says so.
-inline QProcessEnvironment FrenchEnvironment()
-{
-    static const QProcessEnvironment environment = [] {
-        QProcessEnvironment french = QProcessEnvironment::systemEnvironment();
-        french.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
-        french.remove(QStringLiteral("LC_ALL"));
-        if (const locale_t installed = newlocale(LC_ALL_MASK, "fr_FR.UTF-8", locale_t(nullptr))) {
-            freelocale(installed);
-            return french;
-        }
-        static QTemporaryDir locales;
-        const int compiled = QProcess::execute(QStringLiteral("localedef"),
-            {QStringLiteral("-i"), QStringLiteral("fr_FR"), QStringLiteral("-f"),
-                QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("fr_FR.UTF-8"))});
-        if (compiled == 0)
-            french.insert(QStringLiteral("LOCPATH"), locales.path());
-        else
-            std::fprintf(stderr, "fr_FR.UTF-8 cannot be compiled here: ls sorts byte by byte\n");
-        return french;
-    }();
-    return environment;
-}
-
-// How long `ls -l FOLDER > /dev/null` takes in the French environment.
-inline double LsSeconds(const QString &folder)
-{
-    QProcess ls;
-    ls.setProcessEnvironment(FrenchEnvironment());
-    ls.setStandardOutputFile(QProcess::nullDevice());
-    return Seconds([&] {
-        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
-        ls.waitForFinished(-1);
-    });
-}
-
 // What an interrupted benchmark leaves behind: its folders of many files, and a process of its
 // own (an X server) to end. Kept in plain memory, since a signal's handler may not allocate.
 struct TInterruptCleanup
@@ -177,6 +137,47 @@ inline void RemoveOnInterrupt(const QString &folder)
     }
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, CleanUpAndDie);
+}
+
+// A French user's environment (LANG=fr_FR.UTF-8), for the program and for its peer, `ls`,
+// which then sorts names by the French collation as the program does, not byte by byte.
+// Where the system has no French locale compiled, one is compiled for the benchmark alone
+// (localedef, from the locales package) and found through LOCPATH; failing that, the peer
+// sorts byte by byte, and the benchmark says so.
+inline QProcessEnvironment FrenchEnvironment()
+{
+    static const QProcessEnvironment environment = [] {
+        QProcessEnvironment french = QProcessEnvironment::systemEnvironment();
+        french.insert(QStringLiteral("LANG"), QStringLiteral("fr_FR.UTF-8"));
+        french.remove(QStringLiteral("LC_ALL"));
+        if (const locale_t installed = newlocale(LC_ALL_MASK, "fr_FR.UTF-8", locale_t(nullptr))) {
+            freelocale(installed);
+            return french;
+        }
+        static QTemporaryDir locales;
+        RemoveOnInterrupt(locales.path());
+        const int compiled = QProcess::execute(QStringLiteral("localedef"),
+            {QStringLiteral("-i"), QStringLiteral("fr_FR"), QStringLiteral("-f"),
+                QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("fr_FR.UTF-8"))});
+        if (compiled == 0)
+            french.insert(QStringLiteral("LOCPATH"), locales.path());
+        else
+            std::fprintf(stderr, "fr_FR.UTF-8 cannot be compiled here: ls sorts byte by byte\n");
+        return french;
+    }();
+    return environment;
+}
+
+// How long `ls -l FOLDER > /dev/null` takes in the French environment.
+inline double LsSeconds(const QString &folder)
+{
+    QProcess ls;
+    ls.setProcessEnvironment(FrenchEnvironment());
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    return Seconds([&] {
+        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+        ls.waitForFinished(-1);
+    });
 }
 
 // Figures are printed and read back in the C locale's notation, whatever the environment's

@@ -18,7 +18,7 @@
 // nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
 //
-//   bench_scan [--files N[,N...]] [--cpus N]
+//   bench_scan [--files N[,N...]] [--cpus N] [--help]
 //     --files: the folders' sizes (default 100000; e.g. --files 100000,1000000, which also
 //              prints how many times longer the larger folders took)
 //     --cpus:  runs everything, the program and its peers, on the first N processors the
@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -458,6 +459,8 @@ void SlowMount(QTemporaryDir &work, int rounds)
     QProcess fuse;
     fuse.setProcessChannelMode(QProcess::ForwardedChannels);
     fuse.start(server, {source, mount});
+    // Interrupted, the server unmounts as it ends, so that the folder can go.
+    InterruptCleanup().process = pid_t(fuse.processId());
     QElapsedTimer waited;
     waited.start();
     while (!IsMountPoint(mount) && fuse.state() != QProcess::NotRunning && !waited.hasExpired(5000))
@@ -477,6 +480,7 @@ void SlowMount(QTemporaryDir &work, int rounds)
         fuse.terminate();
         fuse.waitForFinished(-1);
     }
+    InterruptCleanup().process = 0;
     QDir(source).removeRecursively();
 }
 
@@ -485,6 +489,7 @@ int Compare(int argc, char **argv)
     QCoreApplication application(argc, argv);
     UseCNumberNotation();
     QTemporaryDir work;
+    RemoveOnInterrupt(work.path());
     const int processors = PinToProcessors(QCoreApplication::arguments());
     std::printf("processeurs : %d\n", processors);
     PrintHeader();
@@ -512,10 +517,33 @@ int Compare(int argc, char **argv)
     return 0;
 }
 
+const char Usage[] = R"(Usage: bench_scan [--files N[,N...]] [--cpus N]
+
+Lists folders of N files (default 100000) in the program's window, from a double click on the
+tree, against `ls -l` in the C locale on the same folders in the same rounds, and prints per
+folder: the listing's median time, that of `ls -l`, the median of their ratios, that of a
+French `ls -l`; the processor time of a listing, of `ls -l` and of the floor (getdents64 and
+statx alone, one thread) and the listing's share of the floor; the peak memory per row, the
+longest pause between two rounds of the window's events, and the host's steal. Folders:
+all ".txt", twenty mixed extensions, no extension; then a folder of 20,000 files on a slow
+FUSE mount (skipped where FUSE can't be mounted). Given several sizes, it also prints how many
+times longer the larger folders took. Its folders are removed when it ends or is interrupted.
+
+  --files N[,N...]   the folders' sizes, e.g. --files 100000,1000000
+  --cpus N           runs the program and its peers on the first N processors it may use
+  --help             this text
+)";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+    }
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
         return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]));
     return Compare(argc, argv);

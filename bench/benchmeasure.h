@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <locale.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // How long a job takes, in seconds.
@@ -83,6 +87,59 @@ inline void ResetPeak()
         qFatal("cannot reset the peak resident size");
 }
 
+// What an interrupted benchmark leaves behind: its folders of many files, and a process of its
+// own (an X server) to end. Kept in plain memory, since a signal's handler may not allocate.
+struct TInterruptCleanup
+{
+    static constexpr int Folders = 4;
+    char folders[Folders][4096] = {};
+    pid_t process = 0;
+};
+
+inline TInterruptCleanup &InterruptCleanup()
+{
+    static TInterruptCleanup cleanup;
+    return cleanup;
+}
+
+// Removes the folders and ends the process, then dies of the signal as it would have: only
+// calls that a signal's handler may make (fork, exec, wait, kill).
+inline void CleanUpAndDie(int signal)
+{
+    TInterruptCleanup &cleanup = InterruptCleanup();
+    if (cleanup.process > 0)
+        kill(cleanup.process, SIGTERM);
+    for (const char *folder : cleanup.folders) {
+        if (folder[0] == '\0')
+            continue;
+        const pid_t remover = fork();
+        if (remover == 0) {
+            execlp("rm", "rm", "-rf", "--", folder, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (remover > 0)
+            waitpid(remover, nullptr, 0);
+    }
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+// Removes the folder, and what was named before, when the benchmark is interrupted (SIGINT,
+// SIGTERM, SIGHUP): a million files left in /tmp fill it for the next run.
+inline void RemoveOnInterrupt(const QString &folder)
+{
+    TInterruptCleanup &cleanup = InterruptCleanup();
+    for (char *slot : cleanup.folders) {
+        if (slot[0] != '\0')
+            continue;
+        const QByteArray path = QFile::encodeName(folder);
+        std::strncpy(slot, path.constData(), sizeof cleanup.folders[0] - 1);
+        break;
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, CleanUpAndDie);
+}
+
 // A French user's environment (LANG=fr_FR.UTF-8), for the program, and for a French `ls`
 // printed beside the C one, which then sorts names by the French collation as the program does.
 // Where the system has no French locale compiled, one is compiled for the benchmark alone
@@ -99,6 +156,7 @@ inline QProcessEnvironment FrenchEnvironment()
             return french;
         }
         static QTemporaryDir locales;
+        RemoveOnInterrupt(locales.path());
         const int compiled = QProcess::execute(QStringLiteral("localedef"),
             {QStringLiteral("-i"), QStringLiteral("fr_FR"), QStringLiteral("-f"),
                 QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("fr_FR.UTF-8"))});

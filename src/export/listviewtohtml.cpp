@@ -1,11 +1,14 @@
 #include "listviewtohtml.h"
 
+#include "prefetchrowsahead.h"
 #include "savewholefile.h"
 #include "tlistviewmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -18,74 +21,104 @@ const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
 // Only these three are replaced: the list's texts are written as they are otherwise. They are
 // ASCII, so they are replaced alike in the UTF-8 bytes.
-void AppendEscapedUtf8(QByteArray &page, QByteArrayView utf8)
+bool IsReplaced(char c)
+{
+    return c == '&' || c == '<' || c == '>';
+}
+
+// The most bytes a text's character (a Latin-1 or UTF-8 byte, a UTF-16 unit) takes escaped in
+// UTF-8: "&amp;".
+constexpr qsizetype MostEscapedBytes = 5;
+// The most bytes a row's tags take: "<tr>\r\n<td>", "</td>\r\n" and "</tr>", and "<td>-</td>"
+// for each further column.
+constexpr qsizetype RowTagBytes = 22;
+constexpr qsizetype CellTagBytes = 10;
+
+char *Put(char *out, QByteArrayView bytes)
+{
+    return std::copy(bytes.begin(), bytes.end(), out);
+}
+
+char *PutEscapedUtf8(char *out, QByteArrayView utf8)
 {
     for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            page += "&amp;";
-            break;
-        case '<':
-            page += "&lt;";
-            break;
-        case '>':
-            page += "&gt;";
-            break;
-        default:
-            page += c;
-        }
+        if (!IsReplaced(c))
+            *out++ = c;
+        else
+            out = Put(out, c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
     }
+    return out;
 }
 
 // A list's texts come in Latin-1 where they can: those are written straight in UTF-8.
-void AppendEscaped(QByteArray &page, QLatin1StringView text)
+char *PutEscaped(char *out, QLatin1StringView text)
 {
     for (const char c : text) {
         const uchar unit = uchar(c);
         if (unit >= 0x80) {
-            page += char(0xc0 | unit >> 6);
-            page += char(0x80 | (unit & 0x3f));
+            *out++ = char(0xc0 | unit >> 6);
+            *out++ = char(0x80 | (unit & 0x3f));
         } else {
-            AppendEscapedUtf8(page, QByteArrayView(&c, 1));
+            out = PutEscapedUtf8(out, QByteArrayView(&c, 1));
         }
     }
+    return out;
 }
 
-void AppendEscaped(QByteArray &page, QUtf8StringView text)
+char *PutEscaped(char *out, QUtf8StringView text)
 {
-    AppendEscapedUtf8(page, QByteArrayView(text.data(), text.size()));
+    return PutEscapedUtf8(out, QByteArrayView(text.data(), text.size()));
+}
+
+char *PutEscaped(char *out, QStringView text)
+{
+    return PutEscapedUtf8(out, text.toUtf8());
+}
+
+char *PutEscaped(char *out, QAnyStringView text)
+{
+    return text.visit([out](auto view) { return PutEscaped(out, view); });
 }
 
 void AppendEscaped(QByteArray &page, QStringView text)
 {
-    AppendEscapedUtf8(page, text.toUtf8());
+    const qsizetype at = page.size();
+    page.resize(at + MostEscapedBytes * text.size());
+    page.resize(PutEscaped(page.data() + at, text) - page.constData());
 }
 
-void AppendEscaped(QByteArray &page, QAnyStringView text)
-{
-    text.visit([&page](auto view) { AppendEscaped(page, view); });
-}
-
+// A row is written straight into the page's room, counted from above first, rather than piece
+// by piece: appending each tag and text took the page 2.4 times the .TXT's time on a million
+// rows (bench_commands).
 void AppendRow(QByteArray &page, TListViewModel &list, int index)
 {
+    PrefetchRowsAhead(list, index);
     const TListRow &row = list.row(index);
     const int texts = TListViewModel::textCount(row);
-    page += "<tr>" + LineEnd;
-    page += "<td>";
-    AppendEscaped(page, texts > 0 ? list.text(row, 0) : QAnyStringView());
-    page += "</td>" + LineEnd;
-    for (int column = 1; column < list.columnCount(); ++column) {
-        const QAnyStringView text = column < texts ? list.text(row, column) : QAnyStringView();
-        if (text.isEmpty()) {
-            page += "<td>-</td>";
+    const int columns = list.columnCount();
+    QVarLengthArray<QAnyStringView, 8> cells;
+    qsizetype room = RowTagBytes + CellTagBytes * columns;
+    for (int column = 0; column < std::max(columns, 1); ++column) {
+        cells.append(column < texts ? list.text(row, column) : QAnyStringView());
+        room += MostEscapedBytes * cells.last().size();
+    }
+    const qsizetype at = page.size();
+    page.resize(at + room); // within the block's room: nothing moves
+    char *out = Put(page.data() + at, "<tr>\r\n<td>");
+    out = PutEscaped(out, cells.first());
+    out = Put(out, "</td>\r\n");
+    for (int column = 1; column < columns; ++column) {
+        if (cells.at(column).isEmpty()) {
+            out = Put(out, "<td>-</td>");
             continue;
         }
-        page += "<td>";
-        AppendEscaped(page, text);
-        page += "</td>";
+        out = Put(out, "<td>");
+        out = PutEscaped(out, cells.at(column));
+        out = Put(out, "</td>");
     }
     // The row's last cells, its "</tr>" and the next row's "<tr>" share one line.
-    page += "</tr>";
+    out = Put(out, "</tr>");
+    page.resize(out - page.constData());
 }
 
 void MakeFolderOf(const QString &path)

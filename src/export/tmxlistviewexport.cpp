@@ -1,34 +1,9 @@
 #include "tmxlistviewexport.h"
 
+#include "prefetchrowsahead.h"
 #include "tlistviewmodel.h"
 
 #include <algorithm>
-
-namespace {
-
-// Asks for every cache line an object spans: rows and texts seldom start on a line's start.
-void PrefetchSpan(const void *start, std::size_t bytes)
-{
-    const char *first = static_cast<const char *>(start);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + bytes - 1);
-}
-
-// Rows are read in the list's order, which is not the order they lie in memory: each row and
-// its texts would be a cache miss. Asking for the rows ahead and then for their texts lets
-// those misses overlap.
-void PrefetchAhead(TListViewModel &list, int row)
-{
-    const int count = list.count();
-    if (row + 16 < count)
-        PrefetchSpan(&list.row(row + 16), sizeof(TListRow));
-    if (row + 8 < count) {
-        const TListRow &ahead = list.row(row + 8);
-        PrefetchSpan(ahead.texts, std::size_t(ahead.ownBytes()) + 1);
-    }
-}
-
-} // namespace
 
 TmxListViewExport::TmxListViewExport(QObject *parent)
     : TmxCustomExport(parent)
@@ -77,7 +52,7 @@ int TmxListViewExport::GetColumnCount() const
 
 TmxValues TmxListViewExport::GetRowValues() const
 {
-    PrefetchAhead(*ListView, CurrentRow);
+    PrefetchRowsAhead(*ListView, CurrentRow);
     const TListRow &row = ListView->row(CurrentRow);
     const int texts = std::min(ListView->columnCount(), TListViewModel::textCount(row));
     TmxValues values;

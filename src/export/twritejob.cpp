@@ -1,7 +1,8 @@
 #include "twritejob.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -78,30 +79,12 @@ private:
     std::thread m_thread;
 };
 
-} // namespace
-
-TWriteJob::TWriteJob(int rows, Progress progress, GivenUp givenUp, TProgressPace::Clock clock)
-    : m_rows(rows)
-    , m_progress(std::move(progress))
-    , m_givenUp(std::move(givenUp))
-    , m_clock(std::move(clock))
+// The content as the write's thread makes it: refused once the write is abandoned, its rows
+// counted, and, made whole, delivered only on the interface thread's word.
+TContentProducer Watched(
+    const TContentProducer &content, WriteState &state, const std::function<void()> &wake)
 {
-}
-
-TWriteRunner TWriteJob::runner()
-{
-    return [this](const TContentProducer &content, const TWriteDelivery &delivery) {
-        return run(content, delivery);
-    };
-}
-
-bool TWriteJob::run(const TContentProducer &content, const TWriteDelivery &delivery)
-{
-    WriteState state;
-    // Posted to by the write's thread, so that this thread's wait for events ends.
-    QObject waker;
-    const auto wake = [&waker] { QCoreApplication::postEvent(&waker, new QEvent(QEvent::User)); };
-    const TContentProducer watched = [&](const TContentSink &sink) {
+    return [&content, &state, wake](const TContentSink &sink) {
         const bool made = content([&](QByteArrayView block, int rows) {
             if (state.abandoned)
                 return false;
@@ -114,6 +97,56 @@ bool TWriteJob::run(const TContentProducer &content, const TWriteDelivery &deliv
         wake();
         return state.awaitVerdict();
     };
+}
+
+// This thread's events, the progress told and the verdict given, until the write is done.
+void HandleEventsUntilDone(WriteState &state, int rows, const TWriteJob::Progress &progress,
+    const TWriteJob::GivenUp &givenUp, const TProgressPace::Clock &clock)
+{
+    TProgressPace pace(clock);
+    const auto tick = [&] {
+        const int percent
+            = rows > 0 ? int(qMin<qint64>(100, qint64(state.rows) * 100 / rows)) : 100;
+        if (progress && pace.due(percent))
+            progress(percent);
+    };
+    QTimer ticks;
+    ticks.setInterval(int(TProgressPace::ShownEvery));
+    QObject::connect(&ticks, &QTimer::timeout, tick);
+    ticks.start();
+    tick();
+    while (!state.done) {
+        if (!state.decided()) {
+            if (givenUp && givenUp()) {
+                state.abandoned = true;
+                state.decide(false);
+            } else if (state.complete) {
+                state.decide(true);
+            }
+        }
+        if (!state.done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+} // namespace
+
+TWriteJob::TWriteJob(int rows, Progress progress, GivenUp givenUp, TProgressPace::Clock clock)
+    : m_rows(rows)
+    , m_progress(std::move(progress))
+    , m_givenUp(std::move(givenUp))
+    , m_clock(std::move(clock))
+{
+}
+
+bool TWriteJob::run(const TContentProducer &content, const TWriteDelivery &delivery)
+{
+    WriteState state;
+    // Woken by the write's thread, so that this thread's wait for events ends. Nothing is handed
+    // over through the event queue: what the threads share is ordered by the state's atomics.
+    QAbstractEventDispatcher *const dispatcher = QThread::currentThread()->eventDispatcher();
+    const std::function<void()> wake = [dispatcher] { dispatcher->wakeUp(); };
+    const TContentProducer watched = Watched(content, state, wake);
     bool delivered = false;
     std::exception_ptr failure;
     const auto work = [&] {
@@ -136,32 +169,10 @@ bool TWriteJob::run(const TContentProducer &content, const TWriteDelivery &deliv
     }
     if (thread.joinable()) {
         const WriteThread joined(state, std::move(thread));
-        TProgressPace pace(m_clock);
-        const auto tick = [&] {
-            const int percent
-                = m_rows > 0 ? int(qMin<qint64>(100, qint64(state.rows) * 100 / m_rows)) : 100;
-            if (m_progress && pace.due(percent))
-                m_progress(percent);
-        };
-        QTimer ticks;
-        ticks.setInterval(int(TProgressPace::ShownEvery));
-        QObject::connect(&ticks, &QTimer::timeout, tick);
-        ticks.start();
-        tick();
-        while (!state.done) {
-            if (!state.decided()) {
-                if (m_givenUp && m_givenUp()) {
-                    state.abandoned = true;
-                    state.decide(false);
-                } else if (state.complete) {
-                    state.decide(true);
-                }
-            }
-            if (!state.done)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+        HandleEventsUntilDone(state, m_rows, m_progress, m_givenUp, m_clock);
     }
     if (failure)
         std::rethrow_exception(failure);
-    return delivered && !state.abandoned;
+    // An abandoned content refuses its blocks: its delivery has answered false.
+    return delivered;
 }

@@ -8,7 +8,7 @@
 // A write carried out on a thread of its own while this thread goes on handling its events, so
 // that the window answers throughout. What the content reads must not change meanwhile: the
 // caller sees to it. The write is abandoned, and nothing delivered, when the caller gives it up
-// before its content is complete.
+// before its content, made whole, was let through to the delivery.
 class TWriteJob
 {
 public:
@@ -22,13 +22,9 @@ public:
 
     // Carries out the write as a TWriteRunner does: runs the delivery on a thread of its own
     // (here, where no thread starts) with a producer of the content that the job watches, and
-    // handles this thread's events until the delivery returns. A write given up before its
-    // content was complete is abandoned and answers false; what the delivery threw is thrown
-    // here.
+    // handles this thread's events until the delivery returns; answers what the delivery
+    // answered, false for a write abandoned. What the delivery threw is thrown here.
     bool run(const TContentProducer &content, const TWriteDelivery &delivery);
-
-    // The job as a write runner.
-    TWriteRunner runner();
 
 private:
     int m_rows;

@@ -179,7 +179,10 @@ bool TListViewModel::publishSome(int most)
 
 void TListViewModel::publish()
 {
-    m_publishQueued = false;
+    // Where every row is published, a publish changes nothing, so that a write's thread may read
+    // the rows while the interface thread runs a publication queued before.
+    if (m_publishQueued)
+        m_publishQueued = false;
     showUpTo(m_order.size());
     if (m_pending.empty())
         return;

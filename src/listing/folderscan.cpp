@@ -1,9 +1,21 @@
 #include "folderscan.h"
 
+#include "displayname.h"
 #include "errorcause.h"
 #include "tfolderscanner.h"
 #include "tlistview.h"
 #include "tlistviewmodel.h"
+
+namespace {
+
+QString FailureCause(int error)
+{
+    if (error == TScanFailures::NotAnswering)
+        return QStringLiteral("le système de fichiers ne répond pas");
+    return ErrorCause(error);
+}
+
+} // namespace
 
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures)
 {
@@ -18,10 +30,12 @@ bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *f
 QString ScanFailureText(const QString &folder, const TScanFailures &failures)
 {
     if (failures.unreadable > 0)
-        return QStringLiteral("%1 fichier(s) du dossier « %2 » n'ont pas pu être lus : %3")
-            .arg(QString::number(failures.unreadable), folder, ErrorCause(failures.error));
+        return QStringLiteral(
+            "%1 fichier(s) du dossier « %2 » n'ont pas pu être lus (le premier : « %3 ») : %4")
+            .arg(QString::number(failures.unreadable), folder, DisplayName(failures.firstName),
+                FailureCause(failures.error));
     if (failures.error != 0)
         return QStringLiteral("Le dossier « %1 » n'a pas pu être lu : %2")
-            .arg(folder, ErrorCause(failures.error));
+            .arg(folder, FailureCause(failures.error));
     return QString();
 }

@@ -275,6 +275,7 @@ bool TPrincipalForm::MayReplace(const TSaveTarget &target, const QString &chosen
 
 void TPrincipalForm::Image17Click()
 {
+    StopScan(ListView1);
     ListView1->clear();
 }
 

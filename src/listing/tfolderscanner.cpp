@@ -147,11 +147,17 @@ TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
     return scanner ? *scanner : *new TFolderScanner(rows);
 }
 
-bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures)
+void TFolderScanner::stop()
 {
-    const int scan = ++m_latest;
+    ++m_latest;
     if (m_job)
         m_job->cancel();
+}
+
+bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures)
+{
+    stop();
+    const int scan = m_latest;
     // Closing the window ends the program: the listing stops at its next round of events.
     const QWidget *window = view ? view->window() : nullptr;
     const bool shown = window && window->isVisible();

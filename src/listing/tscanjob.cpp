@@ -141,12 +141,14 @@ struct Thread
         quint64 inCall = calls << 2 | InCall;
         return state.compare_exchange_strong(inCall, calls << 2 | Working);
     }
-    // On the interface thread: gives the thread up if it is in a call, since longer than that
-    // where given; what it holds is then the caller's.
-    bool giveUpInCall(qint64 now = 0, qint64 since = 0)
+    // On the interface thread: gives the thread up if it is in a call, since at least that
+    // long where given; what it holds is then the caller's.
+    bool giveUpInCall(std::optional<qint64> longerThan = std::nullopt)
     {
         quint64 seen = state.load();
-        if ((seen & KindMask) != InCall || now - callSince.load(std::memory_order_relaxed) < since)
+        if ((seen & KindMask) != InCall)
+            return false;
+        if (longerThan && Now() - callSince.load(std::memory_order_relaxed) < *longerThan)
             return false;
         return state.compare_exchange_strong(seen, GivenUp);
     }
@@ -412,9 +414,8 @@ void TScanJob::State::giveUpStuck()
     std::vector<Thread *> stuck;
     {
         const std::lock_guard<std::mutex> lock(threadsLock);
-        const qint64 now = Now();
         for (const std::unique_ptr<Thread> &thread : threads) {
-            if (!thread->giveUpInCall(now, stuckAfter))
+            if (!thread->giveUpInCall(stuckAfter))
                 continue;
             thread->thread.detach();
             stuck.push_back(thread.get());

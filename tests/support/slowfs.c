@@ -5,9 +5,11 @@
 // metadata call is a round trip; extended attribute calls answer at once. At least 32 server
 // threads answer in parallel, as a file server does.
 //
-// Given a name to block, the lookups of every entry of that name hang as on a dead server:
-// the server makes the file "waiting" in the control folder, then answers once "go" is made
-// there, or after two minutes at last (making "gave-up"), so that a test that hangs ends.
+// Given a name to block, the status requests of every entry of that name hang as on a dead
+// server, once its first lookup has answered (a lookup that hangs holds the kernel's other
+// lookups in the folder too, a status request only its caller): the server makes the file
+// "waiting" in the control folder, then answers once "go" is made there, or after two minutes
+// at last (making "gave-up"), so that a test that hangs ends.
 //
 //   slowfs SOURCE MOUNTPOINT [--block NAME CONTROL]   (runs in the foreground until unmounted)
 
@@ -48,10 +50,13 @@ static void HangUntilGo(void)
     close(open(gaveUp, O_WRONLY | O_CREAT, 0644));
 }
 
+// A request for the blocked name after the first.
 static int IsBlocked(const char *path)
 {
+    static int asked;
     const char *last = strrchr(path, '/');
-    return Blocked && last && strcmp(last + 1, Blocked) == 0;
+    return Blocked && last && strcmp(last + 1, Blocked) == 0
+        && __atomic_add_fetch(&asked, 1, __ATOMIC_SEQ_CST) > 1;
 }
 
 static void RoundTrip(void)

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "preparedisplay.h"
 #include "t_estatusbar.h"
 #include "tapplication.h"
 #include "tlistview.h"
@@ -76,6 +77,7 @@ void CentreOnScreen(QWidget &window)
 int RunListorama(int &argc, char **argv)
 {
     ChooseDisplayPlatform();
+    PrepareDisplay(argc, argv);
     if (!DisplayAnswers()) {
         std::fputs("LISTORAMA : aucun affichage graphique n'a été trouvé (DISPLAY).\n", stderr);
         return 1;

@@ -275,7 +275,6 @@ bool TPrincipalForm::MayReplace(const TSaveTarget &target, const QString &chosen
 
 void TPrincipalForm::Image17Click()
 {
-    StopScan(ListView1);
     ListView1->clear();
 }
 

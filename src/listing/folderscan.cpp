@@ -27,11 +27,6 @@ bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *f
     return TFolderScanner::Of(*rows).scan(folder, nullptr, failures);
 }
 
-void StopScan(TListView *list)
-{
-    TFolderScanner::Of(*list->Items()).stop();
-}
-
 QString ScanFailureText(const QString &folder, const TScanFailures &failures)
 {
     if (failures.unreadable > 0)

@@ -20,10 +20,6 @@ bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failur
 // The same into rows that no window shows.
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr);
 
-// Stops the listing under way into the list, if any: it ends at once, given up, even where a
-// call on the file system is stuck.
-void StopScan(TListView *list);
-
 // The error box's text for what a listing of that folder could not read; empty when it read
 // everything.
 QString ScanFailureText(const QString &folder, const TScanFailures &failures);

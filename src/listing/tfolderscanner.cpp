@@ -147,17 +147,11 @@ TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
     return scanner ? *scanner : *new TFolderScanner(rows);
 }
 
-void TFolderScanner::stop()
-{
-    ++m_latest;
-    if (m_job)
-        m_job->cancel();
-}
-
 bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures)
 {
-    stop();
-    const int scan = m_latest;
+    const int scan = ++m_latest;
+    if (m_job)
+        m_job->cancel();
     // Closing the window ends the program: the listing stops at its next round of events.
     const QWidget *window = view ? view->window() : nullptr;
     const bool shown = window && window->isVisible();

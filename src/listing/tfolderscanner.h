@@ -23,8 +23,6 @@ public:
 
     // Lists the folder into the rows, which the view shows where one is given (see ScanFolder).
     bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures);
-    // Gives the listing under way up, as a new listing would.
-    void stop();
     // A call on an entry that lasts longer than this ends the listing's wait for it: the
     // listing goes on without the entry, counted as unreadable (TScanJob::DefaultStuckAfter).
     void setStuckAfter(std::chrono::milliseconds stuckAfter);

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "listcommand.h"
+#include "preparedisplay.h"
 #include "runhandler.h"
 #include "t_estatusbar.h"
 #include "tapplication.h"
@@ -18,12 +19,6 @@
 
 #include <cstdio>
 #include <malloc.h>
-
-void ChooseDisplayPlatform()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
 
 QLocale ProgramLocale(const QLocale &system)
 {
@@ -86,7 +81,7 @@ namespace {
 // The window, with the folder given on the command line listed once it is shown.
 int RunWindow(const TCommandLine &line, int &argc, char **argv)
 {
-    ChooseDisplayPlatform();
+    PrepareDisplay(argc, argv);
     if (!DisplayAnswers()) {
         std::fputs("LISTORAMA : aucun affichage graphique n'a été trouvé (DISPLAY).\n", stderr);
         return 1;

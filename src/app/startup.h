@@ -6,10 +6,6 @@ class QApplication;
 class QFont;
 class QWidget;
 
-// Chooses Qt's xcb platform unless QT_QPA_PLATFORM says otherwise: the program places its
-// windows itself, which a native Wayland session forbids. Runs before the application object.
-void ChooseDisplayPlatform();
-
 // The locale the program speaks: the system's, or French (France) where the system gives the
 // C or POSIX locale.
 QLocale ProgramLocale(const QLocale &system);

@@ -6,6 +6,17 @@
 #include "tlistview.h"
 #include "tlistviewmodel.h"
 
+namespace {
+
+QString FailureCause(int error)
+{
+    if (error == TScanFailures::NotAnswering)
+        return QStringLiteral("le système de fichiers ne répond pas");
+    return ErrorCause(error);
+}
+
+} // namespace
+
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures)
 {
     return TFolderScanner::Of(*list->Items()).scan(folder, list, failures);
@@ -21,10 +32,12 @@ QString ScanFailureText(const QString &path, const TScanFailures &failures)
 {
     const QString folder = DisplayName(path);
     if (failures.unreadable > 0)
-        return QStringLiteral("%1 fichier(s) du dossier « %2 » n'ont pas pu être lus : %3")
-            .arg(QString::number(failures.unreadable), folder, ErrorCause(failures.error));
+        return QStringLiteral(
+            "%1 fichier(s) du dossier « %2 » n'ont pas pu être lus (le premier : « %3 ») : %4")
+            .arg(QString::number(failures.unreadable), folder, DisplayName(failures.firstName),
+                FailureCause(failures.error));
     if (failures.error != 0)
         return QStringLiteral("Le dossier « %1 » n'a pas pu être lu : %2")
-            .arg(folder, ErrorCause(failures.error));
+            .arg(folder, FailureCause(failures.error));
     return QString();
 }

@@ -18,12 +18,16 @@ void TBatchHandOff::fail(int error)
         m_failures.error = error;
 }
 
-void TBatchHandOff::countUnreadable(int error)
+void TBatchHandOff::countUnreadable(int error, qint64 position, const char *name)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
-    if (m_failures.error == 0)
-        m_failures.error = error;
     ++m_failures.unreadable;
+    // Workers come to the entries in no fixed order: the box names the first in the folder's.
+    if (m_failures.firstPosition >= 0 && m_failures.firstPosition < position)
+        return;
+    m_failures.firstPosition = position;
+    m_failures.firstName = name;
+    m_failures.error = error;
 }
 
 void TBatchHandOff::finish(std::vector<int> order)

@@ -23,8 +23,9 @@ public:
     void put(TScanBatch batch);
     // The folder itself could not be read further.
     void fail(int error);
-    // An entry's details could not be read.
-    void countUnreadable(int error);
+    // An entry's details could not be read (error: its errno, or TScanFailures::NotAnswering);
+    // position is its place among the folder's entries.
+    void countUnreadable(int error, qint64 position, const char *name);
     // The last batch is handed over: the order of every row, as indices in the order the
     // batches came (empty where the listing was cancelled).
     void finish(std::vector<int> order);

@@ -14,6 +14,7 @@ void TFolderEntries::clear()
     names.resize(0);
     starts.clear();
     types.clear();
+    first = 0;
 }
 
 TEntryQueue::TEntryQueue(std::size_t most)
@@ -48,13 +49,38 @@ bool TEntryQueue::pop(TFolderEntries &entries)
     m_ready.wait(lock, [this] { return !m_queued.empty() || m_folderDone || m_cancelled; });
     if (m_queued.empty() || m_cancelled)
         return false;
+    takeFront(lock, entries);
+    return true;
+}
+
+TEntryQueue::Taken TEntryQueue::tryPop(TFolderEntries &entries)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_queued.empty() || m_cancelled)
+        return m_folderDone || m_cancelled ? Taken::NoMore : Taken::NoneYet;
+    if (entries.count() > 0)
+        m_spare.push_back(std::move(entries));
+    takeFront(lock, entries);
+    return Taken::Popped;
+}
+
+void TEntryQueue::takeFront(std::unique_lock<std::mutex> &lock, TFolderEntries &entries)
+{
     const bool wasFull = m_queued.size() == m_most;
     entries = std::move(m_queued.front());
     m_queued.pop_front();
     lock.unlock();
     if (wasFull)
         m_room.notify_one();
-    return true;
+}
+
+void TEntryQueue::close()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_folderDone = true;
+    }
+    m_ready.notify_all();
 }
 
 void TEntryQueue::cancel()

@@ -14,6 +14,7 @@ struct TFolderEntries
     QByteArray names; // nul-terminated names, end to end
     std::vector<int> starts;
     std::vector<unsigned char> types;
+    qint64 first = 0; // the place of the first among the folder's entries
 
     int count() const { return int(starts.size()); }
     const char *name(int index) const { return names.constData() + starts[std::size_t(index)]; }
@@ -37,10 +38,18 @@ public:
     // Gives entries, made into rows, back and waits for the next; false at the folder's end or
     // once cancelled.
     bool pop(TFolderEntries &entries);
+    // The same without waiting: Popped, or why not.
+    enum class Taken { Popped, NoneYet, NoMore };
+    Taken tryPop(TFolderEntries &entries);
+    // Ends the folder where its reader was given up: what is queued is still given.
+    void close();
     // Wakes every reader and worker waiting, for good.
     void cancel();
 
 private:
+    // Moves the first queued entries into entries and lets the lock go.
+    void takeFront(std::unique_lock<std::mutex> &lock, TFolderEntries &entries);
+
     const std::size_t m_most;
     std::mutex m_lock;
     std::condition_variable m_ready; // entries, the folder's end or the job's

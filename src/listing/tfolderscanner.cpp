@@ -29,9 +29,11 @@ constexpr int WaitMilliseconds = 2;
 // (bench_scan's longest pause).
 constexpr qint64 TakingNanoseconds = 4000000;
 
+// Never destroyed: a worker left in a call on a dead mount may still read the tables while the
+// program ends.
 TFileTypes &FileTypes()
 {
-    static TFileTypes types;
+    static TFileTypes &types = *new TFileTypes;
     return types;
 }
 
@@ -129,7 +131,13 @@ bool RoundOfEvents(const std::function<bool()> &givenUp)
 TFolderScanner::TFolderScanner(TListViewModel &rows)
     : QObject(&rows)
     , m_rows(rows)
+    , m_stuckAfter(TScanJob::DefaultStuckAfter)
 {
+}
+
+void TFolderScanner::setStuckAfter(std::chrono::milliseconds stuckAfter)
+{
+    m_stuckAfter = stuckAfter;
 }
 
 TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
@@ -172,17 +180,18 @@ bool TFolderScanner::scan(
 bool TFolderScanner::listInto(const QByteArray &folder, const GivenUp &givenUp,
     TScanFailures *failures, const Progress &progress)
 {
-    TFolderReader reader(folder);
-    if (!reader.isOpen()) {
+    auto reader = std::make_unique<TFolderReader>(folder);
+    if (!reader->isOpen()) {
         if (failures)
-            failures->error = reader.error();
+            failures->error = reader->error();
         return true;
     }
     // Events run before the first entry is read, as between any two.
     if (!RoundOfEvents(givenUp))
         return false;
     // What the workers share is made here first: the tables of names.
-    TScanJob job(reader, FileTypes());
+    const TFileTypes &types = FileTypes();
+    TScanJob job(std::move(reader), types, m_stuckAfter);
     const JobUnderWay underWay(m_job, &job);
     return takeRows(job, givenUp, failures, progress);
 }
@@ -221,6 +230,8 @@ bool TFolderScanner::takeRows(
         handOff.giveBack(spent);
         if (progress)
             progress(rowsRead);
+        if (!done)
+            job.tend();
         if (done && waiting.empty()) {
             m_rows.adoptOrder(std::move(order));
             if (failures)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 
 class TListView;
@@ -25,6 +26,9 @@ public:
     using Progress = std::function<void(int rowsRead)>;
     bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
         const Progress &progress = {});
+    // A call on an entry that lasts longer than this ends the listing's wait for it: the
+    // listing goes on without the entry, counted as unreadable (TScanJob::DefaultStuckAfter).
+    void setStuckAfter(std::chrono::milliseconds stuckAfter);
 
 private:
     explicit TFolderScanner(TListViewModel &rows);
@@ -38,4 +42,5 @@ private:
     TListViewModel &m_rows;
     int m_latest = 0; // the number of the listing under way
     TScanJob *m_job = nullptr; // its job, once its workers run
+    std::chrono::milliseconds m_stuckAfter;
 };

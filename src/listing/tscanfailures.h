@@ -1,10 +1,19 @@
 #pragma once
 
+#include <QByteArray>
+#include <QtGlobal>
+
 // What a listing could not read: the folder itself (error set, no entry counted), or entries
-// whose details could not be read (their number, and the errno of the first). Entries gone
-// between the reading of the folder and of their details count for nothing.
+// whose details could not be read (their number, and the first of them in the folder's order,
+// with its errno). Entries gone between the reading of the folder and of their details count
+// for nothing.
 struct TScanFailures
 {
+    // The error of a call that never returned: the file system did not answer.
+    static constexpr int NotAnswering = -1;
+
     int unreadable = 0;
     int error = 0;
+    QByteArray firstName; // the first unreadable entry's name, as the file system spells it
+    qint64 firstPosition = -1; // its place among the folder's entries
 };

@@ -3,9 +3,11 @@
 #include "displayname.h"
 #include "listingtexts.h"
 #include "tdatetexts.h"
+#include "tentryqueue.h"
 #include "tfiletypenames.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
+#include "tscanorder.h"
 
 #include <QLocale>
 
@@ -13,14 +15,20 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +64,9 @@ constexpr int EntriesAtOnce = 128;
 // reading (four times as many listed no faster, bench_scan), and on a share, where they wait
 // for each entry's details, more would only take memory.
 constexpr std::size_t GroupsAhead = 16;
+// The interface thread's slice of the rows where no worker could start: as long as a round of
+// events takes the workers' batches (TFolderScanner).
+constexpr qint64 SliceNanoseconds = 4000000;
 
 qint64 Now()
 {
@@ -87,10 +98,8 @@ std::vector<int> SortedOrder(const TSortKeys::Taken &keys)
     return order;
 }
 
-} // namespace
-
 // What a worker keeps for itself: its own collator, date texts and type names.
-struct TScanJob::Worker
+struct Worker
 {
     explicit Worker(const TFileTypes &types)
         : typeNames(types)
@@ -102,131 +111,274 @@ struct TScanJob::Worker
     TFileTypeNames typeNames;
 };
 
-TScanJob::TScanJob(TFolderReader &folder, const TFileTypes &types)
-    : m_folder(folder)
-    , m_types(types)
-    , m_entries(GroupsAhead)
-{
-    const std::lock_guard<std::mutex> lock(m_threadsLock);
-    m_threads.emplace_back([this] { readAll(); });
-    addWorkers(LocalWorkers());
-}
+// How a call on the file system may start.
+enum class Call { Go, Cancelled, GivenUp };
 
-TScanJob::~TScanJob()
+// A thread of the job and what it is busy with, where the interface thread sees it: a thread
+// whose call lasts too long is given up, and what it made and had still to do are taken from
+// here. Its state counts its calls, so that a call is never taken for the one before it.
+struct Thread
 {
-    cancel();
-    // Once cancelled no worker starts another, so the threads taken here are all of them; a
-    // worker may be waiting for the lock to grow the job: it is not held while joining.
-    std::vector<std::thread> threads;
+    enum Kind : quint64 { Working = 0, InCall = 1, GivenUp = 2, KindMask = 3 };
+
+    std::thread thread; // under the job's lock over its threads
+    std::atomic<quint64> state {Working};
+    std::atomic<qint64> callSince {0};
+    quint64 calls = 0; // the thread's own
+    bool reader = false;
+    // A worker's: its texts, the entries it makes into rows, the one it is at, its rows so far.
+    std::unique_ptr<Worker> worker;
+    TFolderEntries entries;
+    int at = 0;
+    TScanBatch batch;
+
+    Call enterCall(const std::atomic<bool> &cancelled, qint64 now)
     {
-        const std::lock_guard<std::mutex> lock(m_threadsLock);
-        threads.swap(m_threads);
+        ++calls;
+        callSince.store(now, std::memory_order_relaxed);
+        state.store(calls << 2 | InCall);
+        // After the state is set, so that a job's end either sees the call or stops it here.
+        if (!cancelled)
+            return Call::Go;
+        return leaveCall() ? Call::Cancelled : Call::GivenUp;
     }
-    for (std::thread &thread : threads)
-        thread.join();
-}
+    // False when the thread was given up meanwhile: it touches nothing of the job's any more.
+    bool leaveCall()
+    {
+        quint64 inCall = calls << 2 | InCall;
+        return state.compare_exchange_strong(inCall, calls << 2 | Working);
+    }
+    // On the interface thread: gives the thread up if it is in a call, since at least that
+    // long where given; what it holds is then the caller's.
+    bool giveUpInCall(std::optional<qint64> longerThan = std::nullopt)
+    {
+        quint64 seen = state.load();
+        if ((seen & KindMask) != InCall)
+            return false;
+        if (longerThan && Now() - callSince.load(std::memory_order_relaxed) < *longerThan)
+            return false;
+        return state.compare_exchange_strong(seen, GivenUp);
+    }
+    bool givenUp() const { return (state.load() & KindMask) == GivenUp; }
+};
 
-void TScanJob::cancel()
-{
-    m_cancelled = true;
-    m_entries.cancel();
-}
+} // namespace
 
-void TScanJob::addWorkers(int count)
+struct TScanJob::State
 {
-    m_running += count;
-    for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this] { work(); });
-}
+    State(std::unique_ptr<TFolderReader> reader, const TFileTypes &fileTypes, qint64 stuck)
+        : folder(std::move(reader))
+        , descriptor(folder->descriptor())
+        , types(fileTypes)
+        , stuckAfter(stuck)
+    {
+    }
 
-// More workers, once, when the details of the entries come slowly.
-void TScanJob::growIfSlow(qint64 fastestDetails)
+    void start(const std::shared_ptr<State> &self);
+    bool startThread(const std::shared_ptr<State> &self, std::unique_ptr<Thread> thread);
+    void run(Thread &thread);
+    void growIfSlow(qint64 fastestDetails);
+    void readAll(Thread &thread);
+    std::optional<bool> readEntries(TFolderEntries &group, Thread *thread);
+    void makeAllRows(Thread &thread);
+    std::optional<qint64> makeRows(
+        const TFolderEntries &group, Worker &worker, TScanBatch &batch, Thread *thread);
+    void deliver(TScanBatch batch);
+    void finishOnce();
+    void cancel();
+
+    void giveUpStuck();
+    void takeOver(Thread &stuck);
+    void workSlice();
+    TEntryQueue::Taken nextSliceEntries();
+
+    const std::unique_ptr<TFolderReader> folder;
+    const int descriptor;
+    const TFileTypes &types;
+    const qint64 stuckAfter;
+    std::weak_ptr<State> itself; // what a new thread holds the state by
+    std::atomic<bool> cancelled {false};
+    std::atomic<int> running {0}; // workers neither ended nor given up
+    std::atomic<bool> finished {false};
+    // Entries that the interface makes into rows itself, a given-up worker's whose new worker
+    // could not start: the last worker to end leaves the end of the job to the interface.
+    std::atomic<bool> leftForTheInterface {false};
+
+    TEntryQueue entries {GroupsAhead};
+    TScanOrder order;
+    TBatchHandOff handOff;
+    qint64 entriesRead = 0; // by the reader, or by the interface where it reads
+
+    std::mutex threadsLock; // over threads and each one's std::thread
+    std::vector<std::unique_ptr<Thread>> threads;
+    std::atomic<bool> grown {false};
+
+    // The interface thread's own.
+    bool readerStarted = false;
+    bool sliceFolderDone = false;
+    std::unique_ptr<Worker> sliceWorker;
+    TFolderEntries sliceEntries;
+    std::deque<TFolderEntries> leftovers;
+};
+
+void TScanJob::State::start(const std::shared_ptr<State> &self)
 {
-    if (m_grown || fastestDetails < SlowDetailsNanoseconds)
+    itself = self;
+    auto reader = std::make_unique<Thread>();
+    reader->reader = true;
+    const std::lock_guard<std::mutex> lock(threadsLock);
+    readerStarted = startThread(self, std::move(reader));
+    // Without a reader the interface reads the folder and makes its rows, in slices.
+    if (!readerStarted)
         return;
-    const std::lock_guard<std::mutex> lock(m_threadsLock);
-    if (m_grown.exchange(true) || m_cancelled)
-        return;
-    addWorkers(SlowWorkers - LocalWorkers());
+    for (int i = 0; i < LocalWorkers(); ++i)
+        startThread(self, std::make_unique<Thread>());
 }
 
-void TScanJob::work()
+// Starts the thread, under the lock over the threads; false when the system refuses it (its
+// limit on processes or on memory): the work then goes on with the threads there are.
+bool TScanJob::State::startThread(
+    const std::shared_ptr<State> &self, std::unique_ptr<Thread> thread)
+{
+    Thread &started = *thread;
+    if (!started.reader)
+        ++running;
+    try {
+        started.thread = std::thread([self, &started] { self->run(started); });
+    } catch (const std::system_error &) {
+        if (!started.reader)
+            --running;
+        return false;
+    }
+    threads.push_back(std::move(thread));
+    return true;
+}
+
+void TScanJob::State::run(Thread &thread)
 {
     // The interface thread comes first: it handles the user's events between the batches.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
-    makeAllRows();
-    if (--m_running == 0)
-        finish();
+    if (thread.reader)
+        readAll(thread);
+    else
+        makeAllRows(thread);
+}
+
+// More workers, once, when the details of the entries come slowly.
+void TScanJob::State::growIfSlow(qint64 fastestDetails)
+{
+    if (grown || fastestDetails < SlowDetailsNanoseconds)
+        return;
+    const std::shared_ptr<State> self = itself.lock();
+    const std::lock_guard<std::mutex> lock(threadsLock);
+    if (grown.exchange(true) || cancelled)
+        return;
+    for (int i = LocalWorkers(); i < SlowWorkers; ++i)
+        startThread(self, std::make_unique<Thread>());
 }
 
 // The folder's entries, read one group after the other while the workers have room for them.
 // A folder is read in one stream, which the system gives at its own pace: read by the workers
 // in turn under a lock, the stream stood still while the next worker woke up (bench_scan on a
 // busy machine).
-void TScanJob::readAll()
+void TScanJob::State::readAll(Thread &thread)
 {
-    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), WorkerNiceness);
-    TFolderEntries entries;
+    TFolderEntries group;
     bool more = true;
-    while (more && !m_cancelled) {
-        more = readEntries(entries);
-        m_entries.push(entries, !more);
+    while (more && !cancelled) {
+        const std::optional<bool> read = readEntries(group, &thread);
+        if (!read)
+            return;
+        more = *read;
+        entries.push(group, !more);
     }
 }
 
-bool TScanJob::readEntries(TFolderEntries &entries)
+// Reads a group of entries, on the reader (thread) or on the interface thread; answers whether
+// the folder has more, nothing where the reader was given up in a call.
+std::optional<bool> TScanJob::State::readEntries(TFolderEntries &group, Thread *thread)
 {
-    while (entries.count() < EntriesAtOnce) {
-        const dirent *entry = m_folder.next();
+    group.first = entriesRead;
+    while (group.count() < EntriesAtOnce) {
+        const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
+        if (call != Call::Go)
+            return call == Call::GivenUp ? std::nullopt : std::optional<bool>(false);
+        const dirent *entry = folder->next();
+        if (thread && !thread->leaveCall())
+            return std::nullopt;
         if (!entry) {
-            if (m_folder.error() != 0)
-                m_handOff.fail(m_folder.error());
+            if (folder->error() != 0)
+                handOff.fail(folder->error());
+            entriesRead += group.count();
             return false;
         }
         if (!TFolderReader::IsFolderType(entry))
-            entries.append(entry->d_name, entry->d_type);
+            group.append(entry->d_name, entry->d_type);
     }
+    entriesRead += group.count();
     return true;
 }
 
 // The worker's own texts and collator are freed here, before the job can end: the interface
-// thread, which joins the workers once the job is done, would otherwise wait for that too
+// thread, which waits for the workers once the job is done, would otherwise wait for that too
 // (bench_scan's longest pause, a million files' dates).
-void TScanJob::makeAllRows()
+void TScanJob::State::makeAllRows(Thread &thread)
 {
-    Worker worker(m_types);
-    TFolderEntries entries;
-    while (m_entries.pop(entries)) {
-        TScanBatch batch;
-        growIfSlow(makeRows(entries, worker, batch));
-        if (!batch.rows.isEmpty())
-            deliver(std::move(batch));
-        m_handOff.freeSpent();
+    thread.worker = std::make_unique<Worker>(types);
+    // A worker that takes over a given-up one's entries starts with them.
+    bool more = thread.entries.count() > 0 || entries.pop(thread.entries);
+    while (more) {
+        const std::optional<qint64> fastest
+            = makeRows(thread.entries, *thread.worker, thread.batch, &thread);
+        // Given up in a call: what it made and held is the interface's.
+        if (!fastest)
+            return;
+        growIfSlow(*fastest);
+        if (!thread.batch.rows.isEmpty())
+            deliver(std::move(thread.batch));
+        thread.batch = TScanBatch();
+        handOff.freeSpent();
+        more = entries.pop(thread.entries);
     }
+    thread.worker.reset();
+    if (--running == 0 && !leftForTheInterface)
+        finishOnce();
 }
 
-qint64 TScanJob::makeRows(const TFolderEntries &entries, Worker &worker, TScanBatch &batch)
+// Makes the group's entries into rows, on a worker (thread) or on the interface thread;
+// answers the quickest answer to a call for details, nothing where the worker was given up.
+std::optional<qint64> TScanJob::State::makeRows(
+    const TFolderEntries &group, Worker &worker, TScanBatch &batch, Thread *thread)
 {
-    const int folder = m_folder.descriptor();
     qint64 fastest = std::numeric_limits<qint64>::max();
-    batch.rows.reserve(entries.count());
-    batch.types.reserve(std::size_t(entries.count()));
-    for (int i = 0; i < entries.count() && !m_cancelled; ++i) {
-        const char *name = entries.name(i);
+    batch.rows.reserve(group.count());
+    batch.types.reserve(std::size_t(group.count()));
+    for (int i = 0; i < group.count(); ++i) {
+        const char *name = group.name(i);
         struct stat status;
         const qint64 asked = Now();
-        const int error = EntryStatus(folder, name, entries.types[std::size_t(i)], &status);
+        if (thread)
+            thread->at = i;
+        const Call call = thread ? thread->enterCall(cancelled, asked)
+                                 : (cancelled ? Call::Cancelled : Call::Go);
+        if (call == Call::GivenUp)
+            return std::nullopt;
+        if (call == Call::Cancelled)
+            break;
+        const int error = EntryStatus(descriptor, name, group.types[std::size_t(i)], &status);
+        if (thread && !thread->leaveCall())
+            return std::nullopt;
         fastest = std::min(fastest, Now() - asked);
         // Gone since the folder was read: not a file of it any more.
         if (error != 0 && error != ENOENT)
-            m_handOff.countUnreadable(error);
+            handOff.countUnreadable(error, group.first + i, name);
         if (error != 0 || S_ISDIR(status.st_mode))
             continue;
         const int length = int(std::strlen(name));
         const QByteArrayView bytes(name, length);
         const QString caption = DisplayName(bytes);
         worker.keys.append(caption, bytes);
-        const int type = m_types.matchingType(name, length);
+        const int type = types.matchingType(name, length);
         batch.types.push_back(type);
         TListRow &row = batch.rows.addRow();
         row.size = quint64(status.st_size);
@@ -245,14 +397,163 @@ qint64 TScanJob::makeRows(const TFolderEntries &entries, Worker &worker, TScanBa
     return fastest;
 }
 
-void TScanJob::deliver(TScanBatch batch)
+void TScanJob::State::deliver(TScanBatch batch)
 {
     TScanOrder::Run run
-        = m_order.add(batch.keys, batch.order, [this, &batch] { m_handOff.put(std::move(batch)); });
-    m_order.mergeUp(std::move(run), m_cancelled);
+        = order.add(batch.keys, batch.order, [this, &batch] { handOff.put(std::move(batch)); });
+    order.mergeUp(std::move(run), cancelled);
 }
 
-void TScanJob::finish()
+void TScanJob::State::finishOnce()
 {
-    m_handOff.finish(m_order.finish(LocalWorkers(), m_cancelled));
+    if (!finished.exchange(true))
+        handOff.finish(order.finish(LocalWorkers(), cancelled));
+}
+
+void TScanJob::State::cancel()
+{
+    cancelled = true;
+    entries.cancel();
+}
+
+void TScanJob::State::giveUpStuck()
+{
+    std::vector<Thread *> stuck;
+    {
+        const std::lock_guard<std::mutex> lock(threadsLock);
+        for (const std::unique_ptr<Thread> &thread : threads) {
+            if (!thread->giveUpInCall(stuckAfter))
+                continue;
+            thread->thread.detach();
+            stuck.push_back(thread.get());
+        }
+    }
+    for (Thread *thread : stuck) {
+        if (!thread->reader) {
+            takeOver(*thread);
+            continue;
+        }
+        // The folder ends with the entries read so far.
+        handOff.fail(TScanFailures::NotAnswering);
+        entries.close();
+    }
+}
+
+// What a worker given up in a call leaves: its entry, counted as unreadable; the rows it made,
+// handed over; its other entries, for a new worker or else the interface.
+void TScanJob::State::takeOver(Thread &stuck)
+{
+    const TFolderEntries &group = stuck.entries;
+    handOff.countUnreadable(
+        TScanFailures::NotAnswering, group.first + stuck.at, group.name(stuck.at));
+    stuck.batch.rows.finish();
+    stuck.batch.keys = stuck.worker->keys.take();
+    stuck.batch.order = SortedOrder(stuck.batch.keys);
+    if (!stuck.batch.rows.isEmpty())
+        deliver(std::move(stuck.batch));
+    stuck.worker.reset();
+    auto next = std::make_unique<Thread>();
+    next->entries.first = group.first + stuck.at + 1;
+    for (int i = stuck.at + 1; i < group.count(); ++i)
+        next->entries.append(group.name(i), group.types[std::size_t(i)]);
+    if (next->entries.count() > 0) {
+        TFolderEntries rest = next->entries;
+        const std::lock_guard<std::mutex> lock(threadsLock);
+        if (!startThread(itself.lock(), std::move(next))) {
+            leftovers.push_back(std::move(rest));
+            leftForTheInterface = true;
+        }
+    }
+    // The worker's place: where it was the last, the interface ends the job (workSlice).
+    --running;
+}
+
+// A slice of the rows made on the interface thread, where no worker runs: from entries left by
+// a given-up worker, the reader's queue or, without a reader, the folder itself. The job ends
+// here when none is left.
+void TScanJob::State::workSlice()
+{
+    if (running > 0 || finished)
+        return;
+    if (!sliceWorker)
+        sliceWorker = std::make_unique<Worker>(types);
+    const qint64 started = Now();
+    while (Now() - started < SliceNanoseconds) {
+        const TEntryQueue::Taken taken = nextSliceEntries();
+        if (taken == TEntryQueue::Taken::NoneYet)
+            return;
+        if (taken == TEntryQueue::Taken::NoMore) {
+            sliceWorker.reset();
+            finishOnce();
+            return;
+        }
+        TScanBatch batch;
+        makeRows(sliceEntries, *sliceWorker, batch, nullptr);
+        if (!batch.rows.isEmpty())
+            deliver(std::move(batch));
+        handOff.freeSpent();
+    }
+}
+
+TEntryQueue::Taken TScanJob::State::nextSliceEntries()
+{
+    if (!leftovers.empty()) {
+        sliceEntries = std::move(leftovers.front());
+        leftovers.pop_front();
+        return TEntryQueue::Taken::Popped;
+    }
+    if (cancelled)
+        return TEntryQueue::Taken::NoMore;
+    if (readerStarted)
+        return entries.tryPop(sliceEntries);
+    if (sliceFolderDone)
+        return TEntryQueue::Taken::NoMore;
+    sliceEntries.clear();
+    sliceFolderDone = !*readEntries(sliceEntries, nullptr);
+    return TEntryQueue::Taken::Popped;
+}
+
+TScanJob::TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
+    std::chrono::milliseconds stuckAfter)
+    : m_state(std::make_shared<State>(std::move(folder), types,
+        std::chrono::duration_cast<std::chrono::nanoseconds>(stuckAfter).count()))
+{
+    m_state->start(m_state);
+}
+
+TScanJob::~TScanJob()
+{
+    m_state->cancel();
+    // Once cancelled no thread starts another. A thread in a call is left to end by itself,
+    // with the state it shares; the others stop at once, and are waited for.
+    std::vector<std::thread> ending;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->threadsLock);
+        for (const std::unique_ptr<Thread> &thread : m_state->threads) {
+            if (thread->givenUp())
+                continue;
+            if (thread->giveUpInCall())
+                thread->thread.detach();
+            else
+                ending.push_back(std::move(thread->thread));
+        }
+    }
+    for (std::thread &thread : ending)
+        thread.join();
+}
+
+TBatchHandOff &TScanJob::handOff()
+{
+    return m_state->handOff;
+}
+
+void TScanJob::cancel()
+{
+    m_state->cancel();
+}
+
+void TScanJob::tend()
+{
+    m_state->giveUpStuck();
+    m_state->workSlice();
 }

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "tbatchhandoff.h"
-#include "tentryqueue.h"
-#include "tscanorder.h"
 
 #include <QtGlobal>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <chrono>
+#include <memory>
 
 class TFileTypes;
 class TFolderReader;
@@ -23,45 +19,40 @@ class TFolderReader;
 // at once (bench_scan's slow mount, against `ls -l`, which waits for each answer in turn, as
 // QDirIterator and QFileInfo do), and on a local disk they make the rows' texts and collation
 // keys in parallel while the interface thread only takes finished rows (bench_scan). Plain
-// threads rather than QThreadPool: the job joins exactly its own threads when it ends, whatever
-// else a pool would be running.
+// threads rather than QThreadPool: the job ends exactly its own threads, whatever else a pool
+// would be running.
+//
+// A call that never returns (a dead network or FUSE server) holds nothing but its own thread:
+// the job's state is shared with its threads and outlives the job, so a thread left in a call
+// ends by itself when the call returns, dropping what it made. Threads that the system refuses
+// to start (a limit on processes or on memory) leave the work to those that started, or to the
+// interface thread in slices (see tend).
 class TScanJob
 {
 public:
-    // Starts reading the open folder; the file types' tables are only read.
-    TScanJob(TFolderReader &folder, const TFileTypes &types);
-    // Stops the workers at their next entry and waits for them.
+    // A call on an entry that lasts longer than this has its worker given up (see tend).
+    static constexpr std::chrono::milliseconds DefaultStuckAfter {5000};
+
+    // Starts reading the open folder, which the job keeps. The file types' tables are only
+    // read, and must outlive every thread of the job, those left in a call included.
+    TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
+        std::chrono::milliseconds stuckAfter = DefaultStuckAfter);
+    // Stops the workers at their next entry and waits for those that are not in a call.
     ~TScanJob();
     Q_DISABLE_COPY(TScanJob)
 
     // What the interface takes the rows from.
-    TBatchHandOff &handOff() { return m_handOff; }
+    TBatchHandOff &handOff();
     // Asks the workers to stop at their next entry.
     void cancel();
+    // On the interface thread, between two rounds of events: gives up the threads whose call
+    // has lasted longer than the job allows (a worker's entry is counted as unreadable, the
+    // file system not answering, the rows it made are handed over and its other entries go to
+    // a new worker; the reader's folder ends there), and makes a slice of the rows where no
+    // worker runs.
+    void tend();
 
 private:
-    struct Worker;
-
-    void addWorkers(int count);
-    void growIfSlow(qint64 fastestDetails);
-    void work();
-    void readAll();
-    bool readEntries(TFolderEntries &entries);
-    void makeAllRows();
-    qint64 makeRows(const TFolderEntries &entries, Worker &worker, TScanBatch &batch);
-    void deliver(TScanBatch batch);
-    void finish();
-
-    TFolderReader &m_folder;
-    const TFileTypes &m_types;
-    std::atomic<bool> m_cancelled {false};
-    std::atomic<int> m_running {0};
-
-    TEntryQueue m_entries;
-    TScanOrder m_order;
-    TBatchHandOff m_handOff;
-
-    std::mutex m_threadsLock; // over m_threads
-    std::vector<std::thread> m_threads;
-    std::atomic<bool> m_grown {false};
+    struct State;
+    std::shared_ptr<State> m_state;
 };

@@ -1,5 +1,6 @@
 #include "listtesting.h"
 #include "modalanswers.h"
+#include "preparedisplay.h"
 #include "startup.h"
 #include "t_estatusbar.h"
 #include "tapplication.h"
@@ -130,6 +131,8 @@ private slots:
     void programLocaleIsTheDefault();
     void displayPlatform_data();
     void displayPlatform();
+    void displayArgument_data();
+    void displayArgument();
     void qtDialogsSpeakFrench();
 
     void window();
@@ -187,23 +190,45 @@ void TestApp::displayPlatform_data()
     QTest::addColumn<QByteArray>("given");
     QTest::addColumn<QByteArray>("chosen");
     QTest::newRow("unset gives xcb") << QByteArray() << QByteArray("xcb");
+    QTest::newRow("wayland") << QByteArray("wayland") << QByteArray("xcb");
+    QTest::newRow("wayland first in a list") << QByteArray("wayland;xcb") << QByteArray("xcb");
+    QTest::newRow("wayland last in a list") << QByteArray("xcb;wayland") << QByteArray("xcb");
+    QTest::newRow("wayland with EGL") << QByteArray("wayland-egl") << QByteArray("xcb");
+    QTest::newRow("xcb with options kept") << QByteArray("xcb:nograb") << QByteArray("xcb:nograb");
     QTest::newRow("offscreen kept") << QByteArray("offscreen") << QByteArray("offscreen");
-    QTest::newRow("wayland kept") << QByteArray("wayland") << QByteArray("wayland");
+    QTest::newRow("minimal kept") << QByteArray("minimal") << QByteArray("minimal");
 }
 
 void TestApp::displayPlatform()
 {
     QFETCH(QByteArray, given);
     QFETCH(QByteArray, chosen);
-    const QByteArray before = qgetenv("QT_QPA_PLATFORM");
-    if (given.isNull())
-        qunsetenv("QT_QPA_PLATFORM");
-    else
-        qputenv("QT_QPA_PLATFORM", given);
-    ChooseDisplayPlatform();
-    const QByteArray after = qgetenv("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", before);
-    QCOMPARE(after, chosen);
+    QCOMPARE(DisplayPlatform(given), chosen);
+}
+
+void TestApp::displayArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("display");
+    QTest::newRow("none") << QStringList {"listorama"} << QByteArray();
+    QTest::newRow("-display") << QStringList {"listorama", "-display", ":5"} << QByteArray(":5");
+    QTest::newRow("--display after a folder")
+        << QStringList {"listorama", "/tmp", "--display", "hote:0.1"} << QByteArray("hote:0.1");
+    QTest::newRow("-display without a name")
+        << QStringList {"listorama", "-display"} << QByteArray();
+}
+
+void TestApp::displayArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, display);
+    std::vector<QByteArray> bytes;
+    for (const QString &argument : arguments)
+        bytes.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    QCOMPARE(DisplayArgument(int(argv.size()), argv.data()), display);
 }
 
 void TestApp::qtDialogsSpeakFrench()

@@ -42,6 +42,14 @@ constexpr int SlowMountFiles = 12000;
 
 const char *const ChildArgument = "--list-unprivileged";
 
+// The folder's first entry in the order the file system gives them.
+QString FirstEntry(const QString &folder)
+{
+    TFolderReader reader(QFile::encodeName(folder));
+    const dirent *entry = reader.next();
+    return entry ? QFile::decodeName(entry->d_name) : QString();
+}
+
 bool InOrder(const QStringList &captions)
 {
     const QCollator collator {QLocale()};
@@ -66,6 +74,7 @@ std::pair<int, TScanFailures> ListedRows(TScanJob &job)
         batches.clear();
         if (done)
             return {rows, *done};
+        job.tend();
         job.handOff().wait(10);
     }
 }
@@ -287,11 +296,11 @@ void TestScanWorkers::entriesGoneBeforeTheirDetails()
     // neither listed nor counted as unreadable.
     const QString folder = m_work->filePath(QStringLiteral("partis"));
     MakeFiles(folder, 50);
-    TFolderReader reader(QFile::encodeName(folder));
-    QVERIFY(reader.next());
+    auto reader = std::make_unique<TFolderReader>(QFile::encodeName(folder));
+    QVERIFY(reader->next());
     QVERIFY(QDir(folder).removeRecursively());
     TFileTypes types;
-    TScanJob job(reader, types);
+    TScanJob job(std::move(reader), types);
     const auto [rows, failures] = ListedRows(job);
     QCOMPARE(rows, 0);
     QCOMPARE(failures.unreadable, 0);
@@ -331,7 +340,9 @@ void TestScanWorkers::unreadableAsUnprivileged_data()
     QTest::newRow("no read permission")
         << 0 << "Le dossier « %1 » n'a pas pu être lu : permission refusée.";
     QTest::newRow("no search permission")
-        << 0444 << "3 fichier(s) du dossier « %1 » n'ont pas pu être lus : permission refusée.";
+        << 0444
+        << "3 fichier(s) du dossier « %1 » n'ont pas pu être lus (le premier : « %2 ») : "
+           "permission refusée.";
     QTest::newRow("readable, no box") << 0755 << "";
 }
 
@@ -356,7 +367,7 @@ void TestScanWorkers::unreadableAsUnprivileged()
     QVERIFY(lines.size() >= 2);
     const int files = mode == 0755 ? 3 : 0;
     QCOMPARE(lines.at(0), StatusText(folder, files));
-    QCOMPARE(lines.at(1), box.isEmpty() ? QString() : box.arg(folder));
+    QCOMPARE(lines.at(1), box.isEmpty() ? QString() : box.arg(folder, FirstEntry(folder)));
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,9 @@ CASES = {
     "no server on a display of another host": {"DISPLAY": "nosuchhost.invalid:0"},
     "xcb asked for, DISPLAY unset": {"DISPLAY": None, "QT_QPA_PLATFORM": "xcb"},
     "xcb asked for with options": {"DISPLAY": ":99999", "QT_QPA_PLATFORM": "xcb:nograb"},
+    # The window asks for xcb in place of wayland, which then finds no X server either.
+    "wayland asked for, DISPLAY unset": {"DISPLAY": None, "QT_QPA_PLATFORM": "wayland"},
+    "wayland or xcb asked for, no server": {"DISPLAY": ":99999", "QT_QPA_PLATFORM": "wayland;xcb"},
 }
 
 

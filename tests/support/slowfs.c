@@ -5,7 +5,13 @@
 // metadata call is a round trip; extended attribute calls answer at once. At least 32 server
 // threads answer in parallel, as a file server does.
 //
-//   slowfs SOURCE MOUNTPOINT      (runs in the foreground until unmounted)
+// Given a name to block, the status requests of every entry of that name hang as on a dead
+// server, once its first lookup has answered (a lookup that hangs holds the kernel's other
+// lookups in the folder too, a status request only its caller): the server makes the file
+// "waiting" in the control folder, then answers once "go" is made there, or after two minutes
+// at last (making "gave-up"), so that a test that hangs ends.
+//
+//   slowfs SOURCE MOUNTPOINT [--block NAME CONTROL]   (runs in the foreground until unmounted)
 
 #define FUSE_USE_VERSION 314
 #define _GNU_SOURCE
@@ -14,6 +20,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,6 +30,34 @@
 #include <unistd.h>
 
 static const char *Source;
+static const char *Blocked; // the name whose lookups hang, if any
+static const char *Control; // the folder of the control files
+
+// Hangs while the control folder has no "go", two minutes at most.
+static void HangUntilGo(void)
+{
+    char waiting[PATH_MAX], go[PATH_MAX], gaveUp[PATH_MAX];
+    snprintf(waiting, sizeof waiting, "%s/waiting", Control);
+    snprintf(go, sizeof go, "%s/go", Control);
+    snprintf(gaveUp, sizeof gaveUp, "%s/gave-up", Control);
+    close(open(waiting, O_WRONLY | O_CREAT, 0644));
+    const struct timespec poll = {0, 10 * 1000 * 1000};
+    for (int i = 0; i < 12000; ++i) {
+        if (access(go, F_OK) == 0)
+            return;
+        nanosleep(&poll, NULL);
+    }
+    close(open(gaveUp, O_WRONLY | O_CREAT, 0644));
+}
+
+// A request for the blocked name after the first.
+static int IsBlocked(const char *path)
+{
+    static int asked;
+    const char *last = strrchr(path, '/');
+    return Blocked && last && strcmp(last + 1, Blocked) == 0
+        && __atomic_add_fetch(&asked, 1, __ATOMIC_SEQ_CST) > 1;
+}
 
 static void RoundTrip(void)
 {
@@ -53,6 +88,8 @@ static int GetAttr(const char *path, struct stat *status, struct fuse_file_info 
     if (bad)
         return bad;
     RoundTrip();
+    if (IsBlocked(path))
+        HangUntilGo();
     return lstat(real, status) == 0 ? 0 : -errno;
 }
 
@@ -122,9 +159,14 @@ static const struct fuse_operations Operations = {
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s SOURCE MOUNTPOINT\n", argv[0]);
+    const int blocking = argc == 6 && strcmp(argv[3], "--block") == 0;
+    if (argc != 3 && !blocking) {
+        fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--block NAME CONTROL]\n", argv[0]);
         return 2;
+    }
+    if (blocking) {
+        Blocked = argv[4];
+        Control = argv[5];
     }
     Source = realpath(argv[1], NULL);
     if (!Source) {

@@ -27,7 +27,8 @@ bool IsMountPoint(const QString &path)
         && inside.st_dev != above.st_dev;
 }
 
-SlowMount::SlowMount(const QString &program, const QString &source, const QString &mountPoint)
+SlowMount::SlowMount(const QString &program, const QString &source, const QString &mountPoint,
+    const QStringList &options)
     : m_mountPoint(mountPoint)
 {
     if (program.isEmpty()) {
@@ -35,7 +36,7 @@ SlowMount::SlowMount(const QString &program, const QString &source, const QStrin
         return;
     }
     m_server.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_server.start(program, {source, mountPoint});
+    m_server.start(program, QStringList {source, mountPoint} << options);
     // Without /dev/fuse or the right to mount, the server ends or never mounts.
     const bool settled = QTest::qWaitFor(
         [this] { return IsMountPoint(m_mountPoint) || m_server.state() == QProcess::NotRunning; });

@@ -10,8 +10,9 @@ class SlowMount
 {
 public:
     // Serves source at mountPoint, an empty folder, with the server program (empty where it
-    // was not built).
-    SlowMount(const QString &program, const QString &source, const QString &mountPoint);
+    // was not built); options go to the server after them (--block NAME CONTROL: see slowfs.c).
+    SlowMount(const QString &program, const QString &source, const QString &mountPoint,
+        const QStringList &options = {});
     ~SlowMount();
     Q_DISABLE_COPY(SlowMount)
 

@@ -1,5 +1,7 @@
 #include "tbackgroundrelease.h"
 
+#include <system_error>
+
 TBackgroundRelease::~TBackgroundRelease()
 {
     {
@@ -15,10 +17,17 @@ void TBackgroundRelease::release(std::vector<std::shared_ptr<void>> parts)
 {
     {
         const std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_thread.joinable()) {
+            try {
+                m_thread = std::thread([this] { run(); });
+            } catch (const std::system_error &) {
+                // The system refuses a thread (its limit on processes or memory): the parts
+                // are freed here, on return.
+                return;
+            }
+        }
         m_parts.insert(m_parts.end(), std::make_move_iterator(parts.begin()),
             std::make_move_iterator(parts.end()));
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { run(); });
     }
     m_wake.notify_one();
 }

@@ -3,6 +3,7 @@
 #include "tsortkeys.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -47,9 +48,7 @@ public:
                     second.data() + (from - firstFrom), second.data() + (to - firstTo),
                     merged.data() + from);
             };
-            if (part < count)
-                helpers.emplace_back(merge);
-            else
+            if (part == count || !StartHelper(helpers, merge))
                 merge();
             from = to;
             firstFrom = firstTo;
@@ -57,6 +56,18 @@ public:
         for (std::thread &helper : helpers)
             helper.join();
         return merged;
+    }
+
+    // Starts a thread for a part; false where the system refuses one (its limit on processes
+    // or memory): the caller then merges that part itself.
+    template<typename Part> static bool StartHelper(std::vector<std::thread> &helpers, Part part)
+    {
+        try {
+            helpers.emplace_back(part);
+        } catch (const std::system_error &) {
+            return false;
+        }
+        return true;
     }
 
     // Merges the sorted rows [first, middle) and [middle, last) of rows in place, through

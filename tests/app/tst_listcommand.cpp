@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,22 @@
 #include <stdexcept>
 
 namespace {
+
+// The first file of the folder in the order the system reads it, as the listing meets it.
+QString FirstFileRead(const QByteArray &folder)
+{
+    DIR *stream = opendir(folder.constData());
+    QString first;
+    while (const dirent *entry = stream ? readdir(stream) : nullptr) {
+        if (entry->d_type != DT_DIR) {
+            first = QFile::decodeName(entry->d_name);
+            break;
+        }
+    }
+    if (stream)
+        closedir(stream);
+    return first;
+}
 
 const QString Program = QStringLiteral(LISTORAMA_PROGRAM);
 const QString TryHelp = QStringLiteral("Essayez « listorama --help » pour plus d'informations.\n");
@@ -479,7 +496,8 @@ void TestListCommand::unreadableAsAnotherUser_data()
         << false;
     QTest::newRow("entries whose details cannot be read")
         << 0444 << 1
-        << Said("4 fichier(s) du dossier « %1 » n'ont pas pu être lus : permission refusée.")
+        << Said("4 fichier(s) du dossier « %1 » n'ont pas pu être lus (le premier : « %2 ») : "
+                "permission refusée.")
         << true;
 }
 
@@ -505,8 +523,10 @@ void TestListCommand::unreadableAsAnotherUser()
             QStringLiteral("--clear-groups"), Program, QStringLiteral("--text"),
             QFile::decodeName(folder)});
     QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(
-        QString::fromUtf8(process.readAllStandardError()), error.arg(QFile::decodeName(folder)));
+    const QString said = error.contains(QLatin1String("%2"))
+        ? error.arg(QFile::decodeName(folder), FirstFileRead(folder))
+        : error.arg(QFile::decodeName(folder));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), said);
     QTEST(process.exitCode(), "status");
     // Entries left out still give the list of what was read: here, the captions alone.
     QCOMPARE(process.readAllStandardOutput().startsWith("Nom "), listed);

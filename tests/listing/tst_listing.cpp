@@ -153,7 +153,8 @@ void TestListing::failureText_data()
         << crafted << 0 << "Le dossier « " + shown + " » n'a pas pu être lu : permission refusée";
     QTest::newRow("a crafted folder name, entries unreadable")
         << crafted << 3
-        << "3 fichier(s) du dossier « " + shown + " » n'ont pas pu être lus : permission refusée";
+        << "3 fichier(s) du dossier « " + shown + " » n'ont pas pu être lus (le premier : « "
+            + shown + " ») : permission refusée";
 }
 
 void TestListing::failureText()
@@ -163,6 +164,7 @@ void TestListing::failureText()
     QFETCH(QString, text);
     TScanFailures failures;
     failures.unreadable = unreadable;
+    failures.firstName = QFile::encodeName(folder); // a name as crafted as its folder's
     failures.error = EACCES;
     QCOMPARE(ScanFailureText(folder, failures), text);
 }

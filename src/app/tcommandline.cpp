@@ -86,7 +86,8 @@ const Option Options[] = {
         SetFormat<TCommandMode::Print>},
     {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
     {"--printer", nullptr, "NOM", "imprime sur NOM, pas sur l'imprimante par défaut", SetPrinter},
-    {"-display", nullptr, "AFFICHAGE", "ouvre la fenêtre sur l'affichage X AFFICHAGE", LeaveToQt},
+    {"--display", "-display", "AFFICHAGE", "ouvre la fenêtre sur l'affichage X AFFICHAGE",
+        LeaveToQt},
     {"--help", nullptr, nullptr, "affiche cette aide et s'arrête", Answer<TCommandMode::Help>},
     {"--version", nullptr, nullptr, "affiche la version et s'arrête",
         Answer<TCommandMode::Version>},
@@ -208,6 +209,9 @@ QString UsageText()
             name = QString::fromLatin1(option.shortName) + QStringLiteral(", ") + name;
         if (option.valueName)
             name += QLatin1Char(' ') + QString::fromLatin1(option.valueName);
+        // A name too long for its column has its text on the next line, in the column.
+        if (name.size() > 24)
+            name += QStringLiteral("\n") + QString(26, QLatin1Char(' '));
         text += QStringLiteral("  %1 %2\n").arg(name, -24).arg(QString::fromUtf8(option.help));
     }
     text += QStringLiteral(

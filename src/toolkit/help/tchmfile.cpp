@@ -1,5 +1,7 @@
 #include "tchmfile.h"
 
+#include "displayname.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -41,7 +43,7 @@ QString RecordText(const QByteArray &record)
 
 QString Quoted(const QString &path)
 {
-    return QStringLiteral("« %1 »").arg(path);
+    return QStringLiteral("« %1 »").arg(DisplayName(path));
 }
 
 // Help pages are looked up whatever the letter case of the link, as their authors expect.

@@ -1,5 +1,7 @@
 #include "thelpbrowser.h"
 
+#include "displayname.h"
+
 #include "tchmfile.h"
 #include "thelppageaccessible.h"
 #include "thelpsearch.h"
@@ -98,7 +100,7 @@ void THelpBrowser::showTopic(const QUrl &topic, const QString &named)
 {
     const QString object = HelpObjectPath(topic);
     if (!m_file.holds(object)) {
-        showMessage(MissingPage.arg(named));
+        showMessage(MissingPage.arg(DisplayName(named)));
         return;
     }
     if (!m_file.read(object)) {

@@ -1,5 +1,7 @@
 #include "tquickrep.h"
 
+#include "displayname.h"
+
 #include "errorcause.h"
 #include "tcupscall.h"
 #include "tqrband.h"
@@ -30,7 +32,8 @@ QString DeviceName(QPagedPaintDevice &device)
 std::runtime_error PrintingError(QPagedPaintDevice &device, const char *what)
 {
     const QString name = DeviceName(device);
-    const QString where = name.isEmpty() ? QString() : QStringLiteral(" sur « %1 »").arg(name);
+    const QString where
+        = name.isEmpty() ? QString() : QStringLiteral(" sur « %1 »").arg(DisplayName(name));
     return std::runtime_error(
         QStringLiteral("L'impression%1 %2.").arg(where, QString::fromUtf8(what)).toStdString());
 }
@@ -45,7 +48,7 @@ void CheckJobAccepted(QPagedPaintDevice &device)
         return;
     throw std::runtime_error(
         QStringLiteral("L'impression sur « %1 » a échoué : %2")
-            .arg(printer->printerName(), QString::fromUtf8(cupsLastErrorString()))
+            .arg(DisplayName(printer->printerName()), QString::fromUtf8(cupsLastErrorString()))
             .toStdString());
 }
 

@@ -355,6 +355,9 @@ void TestHelp::unreadableFile_data()
     QTest::newRow("not a help file")
         << "faux.chm" << QByteArray("ITSF mais pas vraiment") << unreadable;
     QTest::newRow("cut in half") << "moitie.chm" << QByteArray("half") << unreadable;
+    // Otherwise the message would read backwards from the override on, and over two lines.
+    QTest::newRow("a crafted name")
+        << QStringLiteral("aide\u202emhc.txt\nligne2.chm") << QByteArray("x") << unreadable;
 }
 
 void TestHelp::unreadableFile()
@@ -378,11 +381,13 @@ void TestHelp::unreadableFile()
 
     THelpWindow window(path);
     window.showIndex();
-    QCOMPARE(Browser(window)->toPlainText(), message.arg(path));
+    const QString shown
+        = message.arg(QString(path).replace(QChar(0x202e), u'?').replace(u'\n', u'?'));
+    QCOMPARE(Browser(window)->toPlainText(), shown);
     QCOMPARE(Tree(window, "HelpIndex")->topLevelItemCount(), 0);
     QCOMPARE(Tree(window, "HelpContents")->topLevelItemCount(), 0);
     window.showDefaultTopic();
-    QCOMPARE(Browser(window)->toPlainText(), message.arg(path));
+    QCOMPARE(Browser(window)->toPlainText(), shown);
     QCOMPARE(window.windowTitle(), QStringLiteral("Aide - ") + QFileInfo(path).fileName());
 }
 

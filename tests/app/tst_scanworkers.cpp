@@ -367,7 +367,9 @@ void TestScanWorkers::unreadableAsUnprivileged()
     QVERIFY(lines.size() >= 2);
     const int files = mode == 0755 ? 3 : 0;
     QCOMPARE(lines.at(0), StatusText(folder, files));
-    QCOMPARE(lines.at(1), box.isEmpty() ? QString() : box.arg(folder, FirstEntry(folder)));
+    const QString said
+        = box.contains(QLatin1String("%2")) ? box.arg(folder, FirstEntry(folder)) : box.arg(folder);
+    QCOMPARE(lines.at(1), box.isEmpty() ? QString() : said);
 }
 
 int main(int argc, char **argv)

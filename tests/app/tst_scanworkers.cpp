@@ -367,9 +367,12 @@ void TestScanWorkers::unreadableAsUnprivileged()
     QVERIFY(lines.size() >= 2);
     const int files = mode == 0755 ? 3 : 0;
     QCOMPARE(lines.at(0), StatusText(folder, files));
-    const QString said
-        = box.contains(QLatin1String("%2")) ? box.arg(folder, FirstEntry(folder)) : box.arg(folder);
-    QCOMPARE(lines.at(1), box.isEmpty() ? QString() : said);
+    QString said = box;
+    if (box.contains(QLatin1String("%2")))
+        said = box.arg(folder, FirstEntry(folder));
+    else if (!box.isEmpty())
+        said = box.arg(folder);
+    QCOMPARE(lines.at(1), said);
 }
 
 int main(int argc, char **argv)

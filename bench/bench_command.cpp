@@ -86,26 +86,9 @@ void MakeFolder(const QString &path, int files)
     for (int i = 0; i < files; ++i) {
         const QByteArray name = QFile::encodeName(
             path + QStringLiteral("/Document %1.txt").arg(i, 7, 10, QLatin1Char('0')));
-        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::perror(name.constData());
-            std::exit(1);
-        }
-        const timespec times[2] = {{newest - i * 3559L, 0}, {newest - i * 3559L, 0}};
-        futimens(fd, times);
-        close(fd);
+        const int fd = NewFile(name);
+        CloseAsWrittenAt(fd, newest, i);
     }
-}
-
-std::vector<int> Sizes(const QStringList &arguments, const QString &option, const char *fallback)
-{
-    std::vector<int> sizes;
-    const int at = int(arguments.indexOf(option));
-    const QString list = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1)
-                                                              : QString::fromLatin1(fallback);
-    for (const QString &size : list.split(QLatin1Char(',')))
-        sizes.push_back(size.toInt());
-    return sizes;
 }
 
 } // namespace
@@ -115,8 +98,9 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     UseCNumberNotation();
     const std::vector<int> sizes
-        = Sizes(application.arguments(), QStringLiteral("--files"), "100000");
-    const int rounds = Sizes(application.arguments(), QStringLiteral("--rounds"), "5").front();
+        = SizesOption(application.arguments(), QStringLiteral("--files"), "100000");
+    const int rounds
+        = SizesOption(application.arguments(), QStringLiteral("--rounds"), "5").front();
     QTemporaryDir scratch;
     const QString empty = scratch.filePath(QStringLiteral("vide"));
     QDir().mkpath(empty);

@@ -120,14 +120,8 @@ void MakeFolder(const QString &path, int files)
     const qint64 newest = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < files; ++i) {
         const QByteArray name = QFile::encodeName(path + QLatin1Char('/') + FileName(i));
-        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::perror(name.constData());
-            std::exit(1);
-        }
-        const timespec times[2] = {{newest - i * 3559L, 0}, {newest - i * 3559L, 0}};
-        futimens(fd, times);
-        close(fd);
+        const int fd = NewFile(name);
+        CloseAsWrittenAt(fd, newest, i);
     }
 }
 
@@ -449,7 +443,7 @@ public:
         }
         const pid_t pid = pid_t(child.processId());
         m_pinger->watch(xcb_window_t(ready.at(1).toULong()));
-        const long before = Kilobytes(pid, "VmRSS");
+        const long before = ProcKilobytes("VmRSS", QString::number(pid));
         ResetPeakOf(pid);
 
         Measure measure;
@@ -461,7 +455,8 @@ public:
         while (!m_pinger->dialogSteady() && MonotonicNs() - click < SettleAtMostNs)
             QThread::msleep(5);
         measure.dialog = double(m_pinger->dialogFirstAnswer() - click) / 1e9;
-        measure.openMegabytes = double(Kilobytes(pid, "VmHWM") - before) / 1024.0;
+        measure.openMegabytes
+            = double(ProcKilobytes("VmHWM", QString::number(pid)) - before) / 1024.0;
 
         const QString window = QString::number(dialog);
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
@@ -480,7 +475,8 @@ public:
         measure.written = double(done.at(1).toLongLong() - enter) / 1e9;
         measure.pause = m_pinger->longestPauseMs(false);
         measure.writePause = m_pinger->longestPauseMs(true);
-        measure.afterMegabytes = double(Kilobytes(pid, "VmRSS") - before) / 1024.0;
+        measure.afterMegabytes
+            = double(ProcKilobytes("VmRSS", QString::number(pid)) - before) / 1024.0;
         const bool text = command.typed && QByteArray(command.typed).endsWith(".txt");
         child.write(text ? "reference\n" : "quit\n");
         if (text) {
@@ -507,19 +503,6 @@ private:
                 return QByteArray();
         }
         return child.readLine().trimmed();
-    }
-
-    static long Kilobytes(pid_t pid, const char *field)
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray name = QByteArray(field) + ':';
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith(name))
-                return line.mid(name.size()).trimmed().split(' ').first().toLong();
-        }
-        return 0;
     }
 
     static void ResetPeakOf(pid_t pid)
@@ -560,17 +543,6 @@ bool HasDefaultPrinter()
         && lpstat.readAllStandardOutput().contains(':');
 }
 
-std::vector<int> Sizes(const QStringList &arguments)
-{
-    std::vector<int> sizes;
-    const int at = int(arguments.indexOf(QStringLiteral("--files")));
-    const QString list
-        = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QStringLiteral("100000");
-    for (const QString &size : list.split(QLatin1Char(',')))
-        sizes.push_back(size.toInt());
-    return sizes;
-}
-
 int Rounds(const QStringList &arguments)
 {
     const int at = int(arguments.indexOf(QStringLiteral("--rounds")));
@@ -603,7 +575,7 @@ int Compare(int argc, char **argv)
     std::printf("%9s %-12s %13s %12s %13s %15s %17s %14s %13s %8s\n", "fichiers", "commande",
         "dialogue (s)", "écriture (s)", "réf. .TXT (s)", "pause max (ms)", "dont écriture (ms)",
         "mém. ouv. (Mo)", "mém. après (Mo)", "vol (%)");
-    for (const int files : Sizes(arguments)) {
+    for (const int files : SizesOption(arguments, QStringLiteral("--files"), "100000")) {
         const QString folder = work.filePath(QStringLiteral("dossier-%1").arg(files));
         MakeFolder(folder, files);
         std::vector<std::vector<Measure>> measures(std::size(Commands));

@@ -48,16 +48,10 @@ void MakeFolder(const QString &path, int files)
                          : QStringLiteral("document_%1").arg(i, 7, 10, QLatin1Char('0'));
         const QByteArray name = QFile::encodeName(
             path + QLatin1Char('/') + stem + QLatin1Char('.') + QLatin1String(Extensions[i % 8]));
-        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::perror(name.constData());
-            std::exit(1);
-        }
+        const int fd = NewFile(name);
         if (ftruncate(fd, (i * 7919L) % 5000000) != 0)
             std::perror(name.constData());
-        const timespec times[2] = {{newest - i * 3559L, 0}, {newest - i * 3559L, 0}};
-        futimens(fd, times);
-        close(fd);
+        CloseAsWrittenAt(fd, newest, i);
     }
 }
 

@@ -112,17 +112,11 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
     const qint64 newest = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < files; ++i) {
         const QByteArray name = QFile::encodeName(path + QLatin1Char('/') + folder.fileName(i));
-        const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) {
-            std::perror(name.constData());
-            std::exit(1);
-        }
+        const int fd = NewFile(name);
         const QByteArray &content = Contents[i % int(std::size(Contents))];
         if (folder.withContents && write(fd, content.constData(), std::size_t(content.size())) < 0)
             std::perror(name.constData());
-        const timespec times[2] = {{newest - i * 3559L, 0}, {newest - i * 3559L, 0}};
-        futimens(fd, times);
-        close(fd);
+        CloseAsWrittenAt(fd, newest, i);
     }
 }
 
@@ -307,17 +301,6 @@ int ListTwice(int argc, char **argv, const QString &folder)
     return 0;
 }
 
-std::vector<int> Sizes(const QStringList &arguments)
-{
-    std::vector<int> sizes;
-    const int at = int(arguments.indexOf(QStringLiteral("--files")));
-    const QString list
-        = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QStringLiteral("100000");
-    for (const QString &size : list.split(QLatin1Char(',')))
-        sizes.push_back(size.toInt());
-    return sizes;
-}
-
 // Keeps this process and the ones it starts on the first N of the processors it may use
 // (--cpus N); answers how many it runs on.
 int PinToProcessors(const QStringList &arguments)
@@ -493,7 +476,8 @@ int Compare(int argc, char **argv)
     const int processors = PinToProcessors(QCoreApplication::arguments());
     std::printf("processeurs : %d\n", processors);
     PrintHeader();
-    const std::vector<int> sizes = Sizes(QCoreApplication::arguments());
+    const std::vector<int> sizes
+        = SizesOption(QCoreApplication::arguments(), QStringLiteral("--files"), "100000");
     std::vector<std::vector<double>> timesBySize;
     for (int files : sizes) {
         std::vector<double> times;

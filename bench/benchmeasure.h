@@ -6,15 +6,19 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,10 +38,11 @@ inline double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A field of /proc/self/status given in kilobytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
-inline long ProcKilobytes(const char *field)
+// A field of a process's /proc/PID/status given in kilobytes ("VmRSS", "VmHWM"), this process's
+// unless another is named; 0 when it cannot be read.
+inline long ProcKilobytes(const char *field, const QString &process = QStringLiteral("self"))
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray name = QByteArray(field) + ':';
@@ -46,6 +51,40 @@ inline long ProcKilobytes(const char *field)
             return line.mid(name.size()).trimmed().split(' ').first().toLong();
     }
     return 0;
+}
+
+// The sizes an option gives, as in --files 100000,1000000; the fallback's without it.
+inline std::vector<int> SizesOption(
+    const QStringList &arguments, const QString &option, const char *fallback)
+{
+    std::vector<int> sizes;
+    const int at = int(arguments.indexOf(option));
+    const QString list = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1)
+                                                              : QString::fromLatin1(fallback);
+    for (const QString &size : list.split(QLatin1Char(',')))
+        sizes.push_back(size.toInt());
+    return sizes;
+}
+
+// A new file of a folder the benchmark makes, opened for writing; the benchmark ends, saying why,
+// where it cannot be made.
+inline int NewFile(const QByteArray &name)
+{
+    const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::perror(name.constData());
+        std::exit(1);
+    }
+    return fd;
+}
+
+// Closes the index-th file of a folder, written at its own time, as a user's files are: a
+// little under an hour before the one before it.
+inline void CloseAsWrittenAt(int fd, qint64 newest, int index)
+{
+    const timespec times[2] = {{newest - index * 3559L, 0}, {newest - index * 3559L, 0}};
+    futimens(fd, times);
+    close(fd);
 }
 
 // The processors' time since boot, from /proc/stat, in clock ticks: all of it, and what the

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -64,7 +65,9 @@ struct TCupsCall::TShared
     std::string language;
     std::atomic<bool> cancelled {false};
     std::mutex mutex;
-    QObject *receiver = nullptr; // under mutex: where the outcome goes, while someone waits
+    // Under mutex: the loop that waits for the outcome, while one does, and the outcome.
+    QEventLoop *waiting = nullptr;
+    std::optional<TCupsOutcome> outcome;
 };
 
 namespace {
@@ -335,28 +338,20 @@ TCupsOutcome TCupsCall::run(std::function<TCupsOutcome(TShared &)> work, bool ab
     shared->language = RequestLanguage();
     QEventLoop loop;
     QObject receiver;
-    shared->receiver = &receiver;
-    TCupsOutcome outcome {State::Cancelled, {}, {}};
-    bool answered = false;
-    auto *given = &outcome;
-    auto *done = &answered;
-    auto *waiting = &loop;
+    shared->waiting = &loop;
     try {
-        std::thread([shared, work = std::move(work), given, done, waiting] {
+        // The outcome goes over under the shared lock, and the waiting loop is only told to
+        // stop, by name: that call is made and freed within Qt, whose own hand-overs between
+        // threads ThreadSanitizer's runs leave out (tests/tsan.supp); nothing of the thread's
+        // making is read on this side but through the lock.
+        std::thread([shared, work = std::move(work)] {
             IgnoreBrokenPipes();
             TCupsOutcome result = work(*shared);
             const std::lock_guard<std::mutex> lock(shared->mutex);
-            // Posted to the waiting side; dropped with the receiver when nobody waits.
-            if (shared->receiver) {
-                QMetaObject::invokeMethod(
-                    shared->receiver,
-                    [result, given, done, waiting] {
-                        *given = result;
-                        *done = true;
-                        waiting->quit();
-                    },
-                    Qt::QueuedConnection);
-            }
+            shared->outcome = std::move(result);
+            // Dropped with the loop when nobody waits.
+            if (shared->waiting)
+                QMetaObject::invokeMethod(shared->waiting, "quit", Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error &error) {
         return JobFailed(ErrorCause(error.code().value()));
@@ -370,14 +365,18 @@ TCupsOutcome TCupsCall::run(std::function<TCupsOutcome(TShared &)> work, bool ab
         ticks.start(Tick);
     }
     loop.exec();
+    std::optional<TCupsOutcome> outcome;
     {
         const std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->receiver = nullptr;
+        shared->waiting = nullptr;
+        outcome = std::move(shared->outcome);
     }
     m_current.reset();
     m_loop = nullptr;
     // Left before the answer came (a cancel, the program's end): the thread goes on alone.
-    if (!answered)
+    if (!outcome) {
         shared->cancelled = true;
-    return outcome;
+        return {State::Cancelled, {}, {}};
+    }
+    return *outcome;
 }

@@ -30,6 +30,7 @@ struct TDialogEntry
 // stuck on a mount that no longer answers never holds the window.
 class TMatchingEntries : public QObject
 {
+    Q_OBJECT
 public:
     // Names hidden by a dot are left out; patterns ("*.txt") match in either letter case.
     TMatchingEntries(const QByteArray &folder, const QStringList &patterns, const QLocale &locale);
@@ -43,14 +44,11 @@ public:
     // arrival, and the errno of a failure to read the folder (0 if none).
     std::function<void(std::vector<int> &&ranks, int error)> OnEnd;
 
-protected:
-    void customEvent(QEvent *event) override;
-
 private:
     struct Shared;
     static void Read(const std::shared_ptr<Shared> &shared, const QByteArray &folder,
         const std::vector<QByteArray> &patterns, const QLocale &locale);
-    void takeBatches();
+    Q_INVOKABLE void takeBatches();
 
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

@@ -618,12 +618,8 @@ int Compare(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-    }
+    if (PrintedUsage(argc, argv, Usage))
+        return 0;
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         for (const CommandInfo &command : Commands) {
             if (std::strcmp(argv[3], command.name) == 0)

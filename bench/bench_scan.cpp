@@ -522,12 +522,8 @@ times longer the larger folders took. Its folders are removed when it ends or is
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-    }
+    if (PrintedUsage(argc, argv, Usage))
+        return 0;
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
         return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]));
     return Compare(argc, argv);

@@ -53,6 +53,19 @@ inline long ProcKilobytes(const char *field, const QString &process = QStringLit
     return 0;
 }
 
+// Prints the usage on standard output when --help or -h is among the arguments; answers whether
+// it did.
+inline bool PrintedUsage(int argc, char **argv, const char *usage)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The sizes an option gives, as in --files 100000,1000000; the fallback's without it.
 inline std::vector<int> SizesOption(
     const QStringList &arguments, const QString &option, const char *fallback)

@@ -209,9 +209,11 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     HHComp1->HelpFile = QStringLiteral("Listorama.chm");
     HHComp1->Loaded(this);
 
-    // The folder tree's one event.
+    // The folder tree's events.
     ConnectHandler(
         ShellTreeView1, &TShellTreeView::dblClick, this, &TPrincipalForm::ShellTreeView1DblClick);
+    ConnectHandler(ShellTreeView1, &TShellTreeView::subfoldersListingAsked, this,
+        &TPrincipalForm::ShellTreeView1ListSubfolders);
 }
 
 TPrincipalForm::~TPrincipalForm()
@@ -398,6 +400,11 @@ void TPrincipalForm::ShellTreeView1DblClick()
     listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path());
 }
 
+void TPrincipalForm::ShellTreeView1ListSubfolders()
+{
+    listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path(), {true, {}});
+}
+
 void TPrincipalForm::OpenFolder(const QByteArray &given)
 {
     const std::optional<QByteArray> folder = FolderArgument(given, WorkingFolder());
@@ -411,7 +418,8 @@ void TPrincipalForm::OpenFolder(const QByteArray &given)
     listFolder(*folder, FolderText(*folder));
 }
 
-void TPrincipalForm::listFolder(const QByteArray &folder, const QString &shown)
+void TPrincipalForm::listFolder(
+    const QByteArray &folder, const QString &shown, const TListingChoice &choice)
 {
     if (writeUnderWay())
         return;
@@ -419,9 +427,9 @@ void TPrincipalForm::listFolder(const QByteArray &folder, const QString &shown)
     // once the listing is done.
     EditREPERTOIRE->setText(shown);
     TScanFailures failures;
-    if (!ScanFolder(folder, ListView1, &failures))
+    if (!ScanFolder(folder, ListView1, &failures, choice))
         return;
-    EStatusBar1->setCaption(StatusText(shown, ListView1->Items()->count()));
+    EStatusBar1->setCaption(StatusText(shown, ListView1->Items()->count(), choice));
     EditREPERTOIRE->setText(shown);
     // "0 fichier(s)" alone would report a failure as success.
     const QString failure = ScanFailureText(shown, failures);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runwrite.h"
+#include "tlistingchoice.h"
 #include "tmessagedialog.h"
 #include "tprogresspace.h"
 
@@ -72,6 +73,8 @@ public:
 
     // A double click on a folder of the tree lists its files.
     void ShellTreeView1DblClick();
+    // The tree's context menu: the selected folder listed with its subfolders.
+    void ShellTreeView1ListSubfolders();
     // Lists a folder given from outside (the command line, the menu entry, a drop: a path or
     // a file: URI, as raw bytes) as a double click on it would, the tree opened down to it or
     // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
@@ -95,7 +98,8 @@ private:
     void nameForScreenReaders();
     void createFileList();
     void takeDroppedFolders();
-    void listFolder(const QByteArray &folder, const QString &shown);
+    void listFolder(
+        const QByteArray &folder, const QString &shown, const TListingChoice &choice = {});
     void placeSaveDialog(TSaveDialog *dialog);
     // Asks, where the save dialog has not, before a save replaces what stands under the name
     // it writes: a link's target, or a file other than the one chosen.

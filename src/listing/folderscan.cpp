@@ -17,13 +17,14 @@ QString FailureCause(int error)
 
 } // namespace
 
-bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures)
+bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures,
+    [[maybe_unused]] const TListingChoice &choice)
 {
     return TFolderScanner::Of(*list->Items()).scan(folder, list, failures);
 }
 
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures,
-    const TScanProgress &progress)
+    const TScanProgress &progress, [[maybe_unused]] const TListingChoice &choice)
 {
     return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress);
 }

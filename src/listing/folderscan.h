@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tlistingchoice.h"
 #include "tscanfailures.h"
 
 #include <QByteArray>
@@ -17,13 +18,15 @@ class TListViewModel;
 // beside them. Waiting events run while it works, and the list is redrawn once at its end.
 // Answers false when the listing was given up before its end, because another listing of the
 // same list started meanwhile (it then owns the list) or the list's window was closed. Says
-// what could not be read in *failures, when given.
-bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr);
+// what could not be read in *failures, when given. The choice adds the files of the subfolders
+// and keeps only the names its filter matches.
+bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr,
+    const TListingChoice &choice = {});
 // The same into rows that no window shows; progress, when given, is told the number of rows read
 // so far at each round of events.
 using TScanProgress = std::function<void(int rowsRead)>;
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr,
-    const TScanProgress &progress = {});
+    const TScanProgress &progress = {}, const TListingChoice &choice = {});
 
 // The error box's text for what a listing of that folder could not read, the folder shown by
 // the display rule of names; empty when it read everything.

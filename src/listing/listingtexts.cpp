@@ -2,6 +2,8 @@
 
 #include "displayname.h"
 
+#include <QStringList>
+
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -32,10 +34,19 @@ void AppendSizeText(quint64 bytes, QString &out)
     out.append(QLatin1StringView(" Ko"));
 }
 
-QString StatusText(const QString &folder, int count)
+QString StatusText(const QString &folder, int count, const TListingChoice &choice)
 {
+    QStringList taken;
+    if (choice.subfolders)
+        taken.append(QStringLiteral("avec les sous-dossiers"));
+    if (!choice.patterns.isEmpty())
+        taken.append(choice.patterns);
     // A folder's name is shown as file names are: a control or reordering character in it
-    // would break the status bar and the printed title, or turn them around.
-    return DisplayName(folder.toUtf8()) + QLatin1Char(' ') + QString::number(count)
-        + QStringLiteral(" fichier(s)");
+    // would break the status bar and the printed title, or turn them around. Typed patterns
+    // are shown by the same rule.
+    QString text = DisplayName(folder.toUtf8());
+    if (!taken.isEmpty())
+        text += QStringLiteral(" (") + DisplayName(taken.join(QStringLiteral(" ; ")))
+            + QLatin1Char(')');
+    return text + QLatin1Char(' ') + QString::number(count) + QStringLiteral(" fichier(s)");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tlistingchoice.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -11,6 +13,6 @@ QString SizeText(quint64 bytes);
 // Appends the size column's text to out.
 void AppendSizeText(quint64 bytes, QString &out);
 
-// The status bar's text after a listing: the folder as names are shown, a blank, the count and
-// " fichier(s)".
-QString StatusText(const QString &folder, int count);
+// The status bar's text after a listing: the folder as names are shown, what the listing took
+// beyond the folder's own files in brackets, a blank, the count and " fichier(s)".
+QString StatusText(const QString &folder, int count, const TListingChoice &choice = {});

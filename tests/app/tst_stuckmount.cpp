@@ -303,6 +303,8 @@ void TestStuckMount::programEndsWhileStuck()
     if (!m_mount->failure().isEmpty())
         QSKIP(qPrintable(m_mount->failure()));
     QProcess child;
+    // What the child says on standard error (a sanitizer's report) goes into the test's log.
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
         {QString::fromLatin1(QuitArgument), m_mountPoint,
             m_work->filePath(QStringLiteral("controle"))});

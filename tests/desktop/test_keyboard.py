@@ -120,8 +120,8 @@ class KeyboardOnly(unittest.TestCase):
                     subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=b"avant",
                                    env=desktop.env(), check=True)
                     wait_for(lambda: desktop.clipboard() == b"avant", what="the clipboard")
-                    # Its second entry, "Copier le chemin", copies the current node's path.
-                    desktop.key(*keys, "Down", "Down", "Return")
+                    # Its fourth entry, "Copier le chemin", copies the current node's path.
+                    desktop.key(*keys, "Down", "Down", "Down", "Down", "Return")
                     wait_for(lambda: desktop.clipboard() == desktop.home.encode(),
                              what="the path on the clipboard")
 

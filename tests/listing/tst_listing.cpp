@@ -120,22 +120,38 @@ void TestListing::statusText_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QString>("patterns");
     QTest::addColumn<QString>("text");
-    QTest::newRow("a folder") << "/home/marie/Photos" << 12 << "/home/marie/Photos 12 fichier(s)";
-    QTest::newRow("a virtual node") << "Ordinateur" << 0 << "Ordinateur 0 fichier(s)";
+    QTest::newRow("a folder") << "/home/marie/Photos" << 12 << false << QString()
+                              << "/home/marie/Photos 12 fichier(s)";
+    QTest::newRow("a virtual node")
+        << "Ordinateur" << 0 << false << QString() << "Ordinateur 0 fichier(s)";
     QTest::newRow("a newline in the path")
-        << QString::fromUtf8("/tmp/a\nb") << 1 << QString::fromUtf8("/tmp/a?b 1 fichier(s)");
+        << QString::fromUtf8("/tmp/a\nb") << 1 << false << QString()
+        << QString::fromUtf8("/tmp/a?b 1 fichier(s)");
     // Otherwise the count would read before the folder, right to left.
-    QTest::newRow("a right-to-left override in the path") << QString::fromUtf8(
-        "/tmp/photo\u202egpj") << 3 << QString::fromUtf8("/tmp/photo?gpj 3 fichier(s)");
+    QTest::newRow("a right-to-left override in the path")
+        << QString::fromUtf8("/tmp/photo\u202egpj") << 3 << false << QString()
+        << QString::fromUtf8("/tmp/photo?gpj 3 fichier(s)");
+    QTest::newRow("with the subfolders") << "/home/marie" << 40 << true << QString()
+                                         << "/home/marie (avec les sous-dossiers) 40 fichier(s)";
+    QTest::newRow("filtered") << "/home/marie" << 2 << false << "*.pdf;*.od?"
+                              << "/home/marie (*.pdf;*.od?) 2 fichier(s)";
+    QTest::newRow("both") << "/home/marie" << 5 << true << "*.pdf"
+                          << "/home/marie (avec les sous-dossiers ; *.pdf) 5 fichier(s)";
+    QTest::newRow("a control character in the patterns")
+        << "/tmp" << 0 << false << QString::fromUtf8("*.a\u202e") << "/tmp (*.a?) 0 fichier(s)";
 }
 
 void TestListing::statusText()
 {
     QFETCH(QString, folder);
     QFETCH(int, count);
+    QFETCH(bool, subfolders);
+    QFETCH(QString, patterns);
     QFETCH(QString, text);
-    QCOMPARE(StatusText(folder, count), text);
+    QCOMPARE(StatusText(folder, count, {subfolders, patterns}), text);
 }
 
 void TestListing::failureText_data()

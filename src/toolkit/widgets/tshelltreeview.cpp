@@ -125,6 +125,8 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
 {
     static const MenuCommand commands[] = {
         {"Ouvrir dans le gestionnaire de fichiers", true, &TShellTreeView::openInFileManager},
+        {"Lister avec les sous-dossiers", true, &TShellTreeView::askSubfoldersListing},
+        {"Lister en filtrant…", true, &TShellTreeView::askFilteredListing},
         {"Copier le chemin", true, &TShellTreeView::copyPath},
         {"Recharger", false, &TShellTreeView::reload},
     };
@@ -153,6 +155,17 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
 void TShellTreeView::openInFileManager(const QModelIndex &index)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_model->path(index)));
+}
+
+// The menu made the node current: the listing takes the selected folder, as a double click.
+void TShellTreeView::askSubfoldersListing(const QModelIndex &)
+{
+    emit subfoldersListingAsked();
+}
+
+void TShellTreeView::askFilteredListing(const QModelIndex &)
+{
+    emit filteredListingAsked();
 }
 
 void TShellTreeView::copyPath(const QModelIndex &index)

@@ -29,6 +29,9 @@ public:
 
 signals:
     void dblClick();
+    // The context menu's listings of the selected folder: with its subfolders, or filtered.
+    void subfoldersListingAsked();
+    void filteredListingAsked();
 
 protected:
     bool event(QEvent *event) override;
@@ -38,6 +41,8 @@ protected:
 
 private:
     void openInFileManager(const QModelIndex &index);
+    void askSubfoldersListing(const QModelIndex &index);
+    void askFilteredListing(const QModelIndex &index);
     void copyPath(const QModelIndex &index);
     void reload(const QModelIndex &index);
     void selectIndex(const QModelIndex &index);

@@ -579,7 +579,8 @@ void TestListView::contextMenuCopiesPath()
     QApplication::clipboard()->clear();
     const QStringList captions = chooseFromMenu(alpha, QStringLiteral("Copier le chemin"));
     QCOMPARE(captions,
-        (QStringList {"Ouvrir dans le gestionnaire de fichiers", "Copier le chemin", "Recharger"}));
+        (QStringList {"Ouvrir dans le gestionnaire de fichiers", "Lister avec les sous-dossiers",
+            "Lister en filtrant…", "Copier le chemin", "Recharger"}));
     // The right click selected the node it was made on.
     QCOMPARE(m_tree->Path(), m_home->filePath(QStringLiteral("Alpha")));
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("Alpha")));
@@ -597,7 +598,7 @@ void TestListView::shiftF10OpensTheCurrentNodesMenu()
     QStringList captions;
     armMenuChoice(QStringLiteral("Copier le chemin"), &captions, nullptr);
     QTest::keyClick(m_tree.get(), Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(captions.size(), 3);
+    QCOMPARE(captions.size(), 5);
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("beta")));
 }
 
@@ -640,7 +641,7 @@ void TestListView::contextMenuOfVirtualNode()
     QApplication::clipboard()->setText(QStringLiteral("avant"));
     QList<bool> enabled;
     chooseFromMenu(m_tree->model()->index(0, 0), QStringLiteral("Copier le chemin"), &enabled);
-    QCOMPARE(enabled, (QList<bool> {false, false, true}));
+    QCOMPARE(enabled, (QList<bool> {false, false, false, false, true}));
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("avant"));
 }
 

@@ -6,11 +6,11 @@
 #include "folderscan.h"
 #include "listingcolumns.h"
 #include "listingtexts.h"
-#include "listviewtohtml.h"
 #include "savewholefile.h"
 #include "startup.h"
 #include "tapplication.h"
 #include "tcommandline.h"
+#include "texportformat.h"
 #include "tlistviewmodel.h"
 #include "tmxlistviewexport.h"
 #include "tprogressline.h"
@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -100,9 +101,21 @@ void WriteText(const TCommandLine &line, TListViewModel &rows)
     Deliver(line, [&engine](const TContentSink &sink) { return engine.WriteText(sink); });
 }
 
-void WriteHtml(const TCommandLine &line, TListViewModel &rows)
+// Exporter's format that the mode writes, where it writes one.
+std::optional<TExportFormat> ExportFormatOf(TCommandMode mode)
 {
-    Deliver(line, HTMLPageProducer(rows, FileListName));
+    switch (mode) {
+    case TCommandMode::Html:
+        return TExportFormat::Html;
+    case TCommandMode::Csv:
+        return TExportFormat::Csv;
+    case TCommandMode::Json:
+        return TExportFormat::Json;
+    case TCommandMode::Markdown:
+        return TExportFormat::Markdown;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Prints as Imprimer prints: the same report, job name and title. Answers false, with the
@@ -170,10 +183,11 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
         SayError(failure);
         return NothingDone;
     }
+    const std::optional<TExportFormat> format = ExportFormatOf(line.mode);
     if (line.mode == TCommandMode::Text)
         WriteText(line, rows);
-    else if (line.mode == TCommandMode::Html)
-        WriteHtml(line, rows);
+    else if (format)
+        Deliver(line, ExportProducer(*format, rows, FileListName, FolderText(folder)));
     else if (!PrintRows(line, rows, StatusText(FolderText(folder), rows.count())))
         return NothingDone;
     if (failure.isEmpty())

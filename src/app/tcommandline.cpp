@@ -3,6 +3,7 @@
 #include "displayname.h"
 
 #include <QByteArrayView>
+#include <QStringList>
 
 namespace {
 
@@ -31,9 +32,16 @@ public:
     }
 };
 
+// The formats whose bytes go to standard output or to -o's file.
+bool WritesOutput(TCommandMode mode)
+{
+    return mode == TCommandMode::Text || mode == TCommandMode::Html || mode == TCommandMode::Csv
+        || mode == TCommandMode::Json || mode == TCommandMode::Markdown;
+}
+
 bool IsFormat(TCommandMode mode)
 {
-    return mode == TCommandMode::Text || mode == TCommandMode::Html || mode == TCommandMode::Print;
+    return WritesOutput(mode) || mode == TCommandMode::Print;
 }
 
 template<TCommandMode mode> void SetFormat(Reader &reader, QByteArrayView typed, const QByteArray &)
@@ -82,6 +90,12 @@ const Option Options[] = {
         SetFormat<TCommandMode::Text>},
     {"--html", nullptr, nullptr, "écrit la page HTML d'« Exporter »",
         SetFormat<TCommandMode::Html>},
+    {"--csv", nullptr, nullptr, "écrit le tableau CSV d'« Exporter », pour un tableur",
+        SetFormat<TCommandMode::Csv>},
+    {"--json", nullptr, nullptr, "écrit les données JSON d'« Exporter »",
+        SetFormat<TCommandMode::Json>},
+    {"--markdown", nullptr, nullptr, "écrit le tableau Markdown d'« Exporter »",
+        SetFormat<TCommandMode::Markdown>},
     {"--print", nullptr, nullptr, "imprime le rapport d'« Imprimer »",
         SetFormat<TCommandMode::Print>},
     {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
@@ -92,6 +106,22 @@ const Option Options[] = {
     {"--version", nullptr, nullptr, "affiche la version et s'arrête",
         Answer<TCommandMode::Version>},
 };
+
+// The options of the formats that write an output, as the usage texts name them: "« --text »,
+// « --html » ou « --csv »". Read from the table, where a new format is one line.
+QString OutputFormatNames(const QString &quoted)
+{
+    QStringList names;
+    for (const Option &option : Options) {
+        Reader probe;
+        if (!option.valueName)
+            option.apply(probe, option.longName, QByteArray());
+        if (WritesOutput(probe.line.mode))
+            names.append(quoted.arg(QLatin1String(option.longName)));
+    }
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" ou ") + last;
+}
 
 // The option an argument names, and where its glued value starts (0 for none).
 const Option *FindOption(QByteArrayView argument, qsizetype *valueAt)
@@ -163,8 +193,9 @@ void CheckTogether(Reader &reader)
     if (!line.printerOption.isEmpty() && IsFormat(line.mode) && line.mode != TCommandMode::Print)
         return reader.incompatible(line.formatOption, line.printerOption);
     if (!line.outputOption.isEmpty() && !IsFormat(line.mode))
-        return reader.fail(QStringLiteral("l'option « %1 » demande « --text » ou « --html »")
-                               .arg(DisplayName(line.outputOption)));
+        return reader.fail(
+            QStringLiteral("l'option « %1 » demande %2")
+                .arg(DisplayName(line.outputOption), OutputFormatNames(QStringLiteral("« %1 »"))));
     if (!line.printerOption.isEmpty() && !IsFormat(line.mode))
         return reader.fail(QStringLiteral("l'option « %1 » demande « --print »")
                                .arg(DisplayName(line.printerOption)));
@@ -197,12 +228,14 @@ QString UsageText()
 {
     QString text
         = QStringLiteral("Utilisation : listorama [DOSSIER]\n"
-                         "         ou : listorama --text|--html [-o FICHIER] DOSSIER\n"
+                         "         ou : listorama FORMAT [-o FICHIER] DOSSIER\n"
                          "         ou : listorama --print [--printer NOM] DOSSIER\n"
                          "Sans format, ouvre la fenêtre de LISTORAMA, sur DOSSIER s'il est donné.\n"
                          "Avec un format, liste DOSSIER sans fenêtre ni affichage graphique.\n"
+                         "FORMAT est %1.\n"
                          "DOSSIER est un chemin ou une adresse file://.\n\n"
-                         "Options :\n");
+                         "Options :\n")
+              .arg(OutputFormatNames(QStringLiteral("%1")));
     for (const Option &option : Options) {
         QString name = QString::fromLatin1(option.longName);
         if (option.shortName)

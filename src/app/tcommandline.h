@@ -5,7 +5,18 @@
 
 // What the command line asks for: the window (with or without a folder), one of the lists
 // without a window, or a text on standard output.
-enum class TCommandMode { Window, Text, Html, Print, Help, Version, UsageError };
+enum class TCommandMode {
+    Window,
+    Text,
+    Html,
+    Csv,
+    Json,
+    Markdown,
+    Print,
+    Help,
+    Version,
+    UsageError
+};
 
 // The command line once read. Folder, output file and printer are the raw bytes of argv:
 // a name that is not UTF-8 keeps its bytes.

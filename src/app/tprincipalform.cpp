@@ -6,9 +6,10 @@
 #include "folderscan.h"
 #include "listingcolumns.h"
 #include "listingtexts.h"
-#include "listviewtohtml.h"
 #include "runhandler.h"
+#include "savecontent.h"
 #include "t_estatusbar.h"
+#include "texportformat.h"
 #include "tfolderdrop.h"
 #include "tgpanel.h"
 #include "thhcomp.h"
@@ -33,6 +34,8 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -107,6 +110,21 @@ const QString LinkQuestion
 // Drawn over the status text while a write lasts more than a second.
 const QString WriteProgress = QStringLiteral("Écriture en cours : %1 %…");
 
+// A type of a save dialog's list after its first, and the format Exporter writes for it.
+struct ExportType
+{
+    const char *description;
+    const char *pattern;
+    TExportFormat format;
+};
+
+// Exporter's types after its HTML page, which stays the first and chosen.
+const ExportType ExportTypes[] = {
+    {" Tableur CSV (*.csv)", "*.csv", TExportFormat::Csv},
+    {" Données JSON (*.json)", "*.json", TExportFormat::Json},
+    {" Tableau Markdown (*.md)", "*.md", TExportFormat::Markdown},
+};
+
 struct SaveDialogSettings
 {
     const char *name;
@@ -116,6 +134,8 @@ struct SaveDialogSettings
     const char *filterPattern;
     const char *defaultExt;
     const char *proposedExtension;
+    const ExportType *moreTypes = nullptr; // listed after the first
+    std::size_t moreTypeCount = 0;
 };
 
 const SaveDialogSettings SaveDialogTXTSettings
@@ -123,13 +143,23 @@ const SaveDialogSettings SaveDialogTXTSettings
         " Fichiers Texte (*.TXT)", "*.txt", "*.txt", ".txt"};
 const SaveDialogSettings SaveDialogHTMSettings
     = {"SaveDialogHTM", &TPrincipalForm::SaveDialogHTMShow, " Exporter la liste de fichiers ",
-        " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html"};
+        " Fichiers HyperText Markup Language (*.HTML)", "*.html", "*.htm", ".html", ExportTypes,
+        std::size(ExportTypes)};
+
+// What a save dialog was given: the path, and the type chosen (0 for the first, k for the k-th
+// of the settings' further types).
+struct SaveChoice
+{
+    QString path;
+    int type = 0;
+};
 
 // Opens a save dialog on the current folder, proposing the folder's name with the dialog's
-// extension; answers the chosen path, empty when the user cancelled. The dialog lives for this
-// one showing: nothing of it reads or watches the disk once it is closed. It shows no places
-// bar and asks before it replaces the file chosen.
-QString AskFileName(TPrincipalForm *form, const SaveDialogSettings &settings, const QString &folder)
+// extension; answers the chosen path and type, nothing when the user cancelled. The dialog lives
+// for this one showing: nothing of it reads or watches the disk once it is closed. It shows no
+// places bar and asks before it replaces the file chosen.
+std::optional<SaveChoice> AskFileName(
+    TPrincipalForm *form, const SaveDialogSettings &settings, const QString &folder)
 {
     TSaveDialog dialog(form);
     dialog.setObjectName(QString::fromLatin1(settings.name));
@@ -138,10 +168,23 @@ QString AskFileName(TPrincipalForm *form, const SaveDialogSettings &settings, co
     dialog.setWindowTitle(QString::fromUtf8(settings.title));
     dialog.setFilterEntry(
         QString::fromUtf8(settings.filterDescription), QString::fromUtf8(settings.filterPattern));
+    for (std::size_t type = 0; type < settings.moreTypeCount; ++type)
+        dialog.addFilterEntry(QString::fromUtf8(settings.moreTypes[type].description),
+            QString::fromUtf8(settings.moreTypes[type].pattern));
     dialog.setDefaultExt(QString::fromUtf8(settings.defaultExt));
     dialog.setInitialDir(folder);
     dialog.setFileName(ProposedFileName(folder, QString::fromUtf8(settings.proposedExtension)));
-    return dialog.Execute() ? dialog.FileName() : QString();
+    if (!dialog.Execute())
+        return std::nullopt;
+    return SaveChoice {dialog.FileName(), dialog.filterIndex()};
+}
+
+// The format of Exporter's type chosen: the page first, then ExportTypes'.
+TExportFormat ExportFormatOf(const SaveChoice &choice)
+{
+    const std::size_t further = std::size_t(choice.type - 1);
+    return choice.type > 0 && further < std::size(ExportTypes) ? ExportTypes[further].format
+                                                               : TExportFormat::Html;
 }
 
 // Ends the event loop once the current event has been handled. Not quit(), which first asks
@@ -341,10 +384,10 @@ void TPrincipalForm::Image8Click()
     const QString folder = EditREPERTOIRE->text();
     if (writeUnderWay() || folder.isEmpty())
         return;
-    const QString chosen = AskFileName(this, SaveDialogTXTSettings, folder);
-    if (chosen.isEmpty())
+    const std::optional<SaveChoice> chosen = AskFileName(this, SaveDialogTXTSettings, folder);
+    if (!chosen)
         return;
-    mxListViewExport1->FileName = chosen;
+    mxListViewExport1->FileName = chosen->path;
     mxListViewExport1->ExportType = xtTXT;
     mxListViewExport1->Execute();
 }
@@ -354,12 +397,16 @@ void TPrincipalForm::Image2Click()
     const QString folder = EditREPERTOIRE->text();
     if (writeUnderWay() || folder.isEmpty())
         return;
-    const QString chosen = AskFileName(this, SaveDialogHTMSettings, folder);
-    if (!chosen.isEmpty())
-        ListViewToHTML(
-            *ListView1->Items(), ListView1->objectName(), chosen,
-            [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); },
-            mxListViewExport1->Runner);
+    const std::optional<SaveChoice> choice = AskFileName(this, SaveDialogHTMSettings, folder);
+    if (!choice)
+        return;
+    const TExportFormat format = ExportFormatOf(*choice);
+    const QString chosen = choice->path;
+    SaveContent(
+        ExportPath(format, chosen),
+        ExportProducer(format, *ListView1->Items(), ListView1->objectName(), folder),
+        [this, chosen](const TSaveTarget &target) { return MayReplace(target, chosen); },
+        mxListViewExport1->Runner);
 }
 
 void TPrincipalForm::Image3Click()

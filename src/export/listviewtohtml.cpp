@@ -1,21 +1,16 @@
 #include "listviewtohtml.h"
 
 #include "prefetchrowsahead.h"
+#include "savecontent.h"
 #include "savewholefile.h"
 #include "tlistviewmodel.h"
+#include "writerowsinblocks.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 
 namespace {
-
-// A page is handed to the sink in blocks of about this size, each ending with a row.
-constexpr qsizetype BlockSize = 256 * 1024;
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
@@ -121,23 +116,12 @@ void AppendRow(QByteArray &page, TListViewModel &list, int index)
     page.resize(out - page.constData());
 }
 
-void MakeFolderOf(const QString &path)
-{
-    const QString folder = QFileInfo(path).path();
-    errno = 0;
-    if (QDir().mkpath(folder))
-        return;
-    // mkpath answers "exists" for a component that is a file, not a folder.
-    const int cause = errno == EEXIST ? ENOTDIR : errno;
-    throw std::runtime_error(SaveFailureText(path, cause, qt_error_string(cause)).toStdString());
-}
-
 } // namespace
 
 bool WriteHTMLPage(TListViewModel &list, const QString &listName, const TContentSink &sink)
 {
     QByteArray page;
-    page.reserve(BlockSize + BlockSize / 4);
+    page.reserve(RowBlockSize + RowBlockSize / 4);
     page += "<html>" + LineEnd;
     page += "<head>" + LineEnd;
     // Without it browsers read the UTF-8 names as another encoding.
@@ -157,7 +141,7 @@ bool WriteHTMLPage(TListViewModel &list, const QString &listName, const TContent
     const int rows = list.count();
     for (int row = 0; row < rows; ++row) {
         AppendRow(page, list, row);
-        if (page.size() >= BlockSize) {
+        if (page.size() >= RowBlockSize) {
             if (!sink(page, row + 1))
                 return false;
             page.resize(0); // keeps the room
@@ -181,13 +165,7 @@ QByteArray ListViewHTMLPage(TListViewModel &list, const QString &listName)
 void ListViewToHTML(TListViewModel &list, const QString &listName, const QString &path,
     const AskToReplace &mayReplace, const TWriteRunner &runner)
 {
-    const std::optional<TSaveTarget> target = ConfirmSaveTarget(path, mayReplace);
-    if (!target)
-        return;
-    RunWrite(runner, HTMLPageProducer(list, listName), [&](const TContentProducer &page) {
-        MakeFolderOf(path);
-        return SaveWholeFile(*target, page);
-    });
+    SaveContent(path, HTMLPageProducer(list, listName), mayReplace, runner);
 }
 
 TContentProducer HTMLPageProducer(TListViewModel &list, const QString &listName)

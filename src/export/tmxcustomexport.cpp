@@ -141,12 +141,7 @@ QString TmxCustomExport::GetDefaultExtension() const
 
 QString TmxCustomExport::TargetPath() const
 {
-    // Where "liste.txt" and "liste.TXT" are two files, the name the user typed is kept when
-    // it already has the right extension.
-    const QString extension = QLatin1Char('.') + GetDefaultExtension();
-    if (FileName.endsWith(extension, Qt::CaseInsensitive))
-        return FileName;
-    return ReplaceExtension(FileName, extension);
+    return TypedPath(FileName, QLatin1Char('.') + GetDefaultExtension());
 }
 
 std::optional<TmxText> TmxCustomExport::BuildText()

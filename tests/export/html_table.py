@@ -1,5 +1,5 @@
 """Reads an HTML page with Python's own parser and prints, as JSON, its declared character
-set, its title and the text of every cell of every table, row by row."""
+set, its title and the text of every cell of every table (header cells too), row by row."""
 
 import json
 import sys
@@ -23,13 +23,13 @@ class Tables(HTMLParser):
             self.page["tables"].append([])
         elif tag == "tr":
             self.page["tables"][-1].append([])
-        elif tag == "td":
+        elif tag in ("td", "th"):
             self.cell = ""
 
     def handle_endtag(self, tag):
         if tag == "title":
             self.in_title = False
-        elif tag == "td":
+        elif tag in ("td", "th"):
             self.page["tables"][-1][-1].append(self.cell)
             self.cell = None
 

@@ -71,6 +71,14 @@ void TestCommandLine::options_data()
     QTest::newRow("--output FILE that starts with a dash")
         << QByteArrayList {"--text", "--output", "-x", "d"} << text << QByteArray("d")
         << QByteArray("-x") << QByteArray();
+    QTest::newRow("--csv") << QByteArrayList {"--csv", "d"} << TCommandMode::Csv << QByteArray("d")
+                           << QByteArray() << QByteArray();
+    QTest::newRow("--json with --output")
+        << QByteArrayList {"--json", "--output=l.json", "d"} << TCommandMode::Json
+        << QByteArray("d") << QByteArray("l.json") << QByteArray();
+    QTest::newRow("--markdown with -o")
+        << QByteArrayList {"-o", "l.md", "d", "--markdown"} << TCommandMode::Markdown
+        << QByteArray("d") << QByteArray("l.md") << QByteArray();
     QTest::newRow("--print on a printer named")
         << QByteArrayList {"--print", "--printer", "PDF", "d"} << TCommandMode::Print
         << QByteArray("d") << QByteArray() << QByteArray("PDF");
@@ -121,6 +129,14 @@ void TestCommandLine::usageErrors_data()
         << QByteArrayList {"a", "b"} << "un seul dossier peut être listé, pas « a » et « b »";
     QTest::newRow("two formats") << QByteArrayList {"--text", "--html", "d"}
                                  << "options incompatibles « --text » et « --html »";
+    QTest::newRow("two data formats") << QByteArrayList {"--csv", "d", "--json"}
+                                      << "options incompatibles « --csv » et « --json »";
+    QTest::newRow("a data format and --print") << QByteArrayList {
+        "--markdown", "--print", "d"} << "options incompatibles « --markdown » et « --print »";
+    QTest::newRow("--printer with --csv") << QByteArrayList {"--csv", "--printer", "PDF", "d"}
+                                          << "options incompatibles « --csv » et « --printer »";
+    QTest::newRow("a data format without a folder")
+        << QByteArrayList {"--json"} << "il manque le dossier à lister";
     QTest::newRow("the same format twice") << QByteArrayList {"--text", "--text", "d"}
                                            << "options incompatibles « --text » et « --text »";
     QTest::newRow("-o with --print") << QByteArrayList {"--print", "-o", "f", "d"}
@@ -130,7 +146,9 @@ void TestCommandLine::usageErrors_data()
     QTest::newRow("--printer with --text") << QByteArrayList {"--text", "--printer", "PDF", "d"}
                                            << "options incompatibles « --text » et « --printer »";
     QTest::newRow("-o without a format")
-        << QByteArrayList {"-o", "f", "d"} << "l'option « -o » demande « --text » ou « --html »";
+        << QByteArrayList {"-o", "f", "d"}
+        << "l'option « -o » demande « --text », « --html », « --csv », « --json » ou "
+           "« --markdown »";
     QTest::newRow("--printer without --print")
         << QByteArrayList {"--printer", "PDF", "d"} << "l'option « --printer » demande « --print »";
 }
@@ -146,8 +164,8 @@ void TestCommandLine::usageErrors()
 void TestCommandLine::usageTextListsEveryOption()
 {
     const QString usage = UsageText();
-    for (const char *option : {"--text", "--html", "--print", "-o, --output FICHIER",
-             "--printer NOM", "--help", "--version", "--"})
+    for (const char *option : {"--text", "--html", "--csv", "--json", "--markdown", "--print",
+             "-o, --output FICHIER", "--printer NOM", "--help", "--version", "--"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     // Every line of it French and within a terminal's 80 columns.
     for (const QString &line : usage.split(QLatin1Char('\n')))

@@ -1,15 +1,16 @@
-// The lists without a window: the real program's --text and --html give the very bytes that the
-// window's Enregistrer and Exporter write for the same folder, its exit statuses and standard
-// error say what happened, and the window lists a folder given from outside as a double click
-// would.
+// The lists without a window: the real program's --text, --html, --csv, --json and --markdown
+// give the very bytes that the window's Enregistrer and Exporter write for the same folder, its
+// exit statuses and standard error say what happened, and the window lists a folder given from
+// outside as a double click would.
 
 #include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "filelistoutputs.h"
-#include "listviewtohtml.h"
+#include "savecontent.h"
 #include "startup.h"
 #include "t_estatusbar.h"
 #include "tcommandline.h"
+#include "texportformat.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"
@@ -219,10 +220,7 @@ void TestListCommand::sameBytesAsTheWindow()
     form.mxListViewExport1->FileName = savedText;
     form.mxListViewExport1->ExportType = xtTXT;
     form.mxListViewExport1->Execute();
-    const QString savedPage = m_dir->filePath(QStringLiteral("fenetre.html"));
-    ListViewToHTML(*form.ListView1->Items(), form.ListView1->objectName(), savedPage);
     const QByteArray windowText = ReadAll(savedText);
-    const QByteArray windowPage = ReadAll(savedPage);
     QVERIFY(windowText.startsWith("Nom "));
 
     const QString given = QFile::decodeName(folder);
@@ -230,10 +228,20 @@ void TestListCommand::sameBytesAsTheWindow()
     QCOMPARE(text.error, QString());
     QCOMPARE(text.status, 0);
     QCOMPARE(text.out, windowText);
-    const Ran page = RunProgram({QStringLiteral("--html"), given});
-    QCOMPARE(page.error, QString());
-    QCOMPARE(page.status, 0);
-    QCOMPARE(page.out, windowPage);
+    // Exporter's formats, as its dialog's types write them.
+    const std::pair<TExportFormat, const char *> exports[]
+        = {{TExportFormat::Html, "--html"}, {TExportFormat::Csv, "--csv"},
+            {TExportFormat::Json, "--json"}, {TExportFormat::Markdown, "--markdown"}};
+    for (const auto &[format, option] : exports) {
+        const QString saved = m_dir->filePath(QStringLiteral("fenetre"));
+        SaveContent(saved,
+            ExportProducer(format, *form.ListView1->Items(), form.ListView1->objectName(),
+                form.EditREPERTOIRE->text()));
+        const Ran exported = RunProgram({QString::fromLatin1(option), given});
+        QCOMPARE(exported.error, QString());
+        QCOMPARE(exported.status, 0);
+        QVERIFY2(exported.out == ReadAll(saved), option);
+    }
     // And into a file, named as given: no extension is put on it.
     const Ran saved = RunProgram(
         {QStringLiteral("--text"), QStringLiteral("-o"), QStringLiteral("liste"), given},
@@ -335,8 +343,8 @@ void TestListCommand::statusesAndTexts_data()
 
     QTest::newRow("no folder") << QStringList {"--text"} << 2
                                << Said("il manque le dossier à lister") + TryHelp << QByteArray();
-    QTest::newRow("unknown option") << QStringList {"--csv", "/tmp"} << 2
-                                    << Said("option inconnue « --csv »") + TryHelp << QByteArray();
+    QTest::newRow("unknown option") << QStringList {"--xml", "/tmp"} << 2
+                                    << Said("option inconnue « --xml »") + TryHelp << QByteArray();
     QTest::newRow("unknown option for the window")
         << QStringList {"-R", "/tmp"} << 2 << Said("option inconnue « -R »") + TryHelp
         << QByteArray();

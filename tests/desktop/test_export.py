@@ -1,6 +1,8 @@
 """The list's outputs on a real X server: "Enregistrer" through the real save dialog,
-"Copier" onto the real clipboard and "Exporter" through the real dialog, on a listed folder."""
+"Copier" onto the real clipboard and "Exporter" through the real dialog, on a listed folder;
+Exporter's data formats chosen in its type list by the keyboard."""
 
+import json
 import os
 import sys
 import time
@@ -41,6 +43,18 @@ PAGE = ("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
         "<tr>\r\n<td>élan &amp; &lt;co&gt;.qqq</td>\r\n"
         "<td>2 Ko</td><td>Fichier QQQ</td><td>02/01/2011 09:05:30</td></tr>"
         "</table>\r\n</html>\r\n").encode("utf-8")
+
+CSV = ("\ufeffNom;Taille (octets);Type;Date de modification\r\n"
+       "alpha.qqq;2560;Fichier QQQ;15/03/2011 14:22:08\r\n"
+       "beta;0;Fichier;01/12/2010\r\n"
+       "élan & <co>.qqq;1536;Fichier QQQ;02/01/2011 09:05:30\r\n").encode("utf-8")
+
+MARKDOWN = ("| Nom | Taille | Type | Date de modification |\n"
+            "| --- | ---: | --- | ---: |\n"
+            "| alpha\\.qqq | 2 Ko | Fichier QQQ | 15\\/03\\/2011 14\\:22\\:08 |\n"
+            "| beta | 1 Ko | Fichier | 01\\/12\\/2010 |\n"
+            "| élan \\& \\<co\\>\\.qqq | 2 Ko | Fichier QQQ | 02\\/01\\/2011 09\\:05\\:30 |\n"
+            ).encode("utf-8")
 
 # What X11 offers for one plain-text item; anything else would be a second format.
 PLAIN_TEXT_TARGETS = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "UTF8_STRING",
@@ -125,6 +139,65 @@ class Export(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.join(home, ".config")),
                              sorted(os.listdir(os.path.join(home, ".config")))
                              if os.path.isdir(os.path.join(home, ".config")) else None)
+
+    def export_as(self, desktop, down, typed=None):
+        """Exporter, its type chosen that many rows below the page's, then the name typed (or
+        the one the dialog shows) saved with Return."""
+        desktop.click_toolbar("Exporter")
+        desktop.wait_window("^ Exporter la liste de fichiers $")
+        desktop.key("Tab")  # from the name field to the type list
+        desktop.key(*["Down"] * down)
+        if typed is not None:
+            desktop.key("shift+Tab", "ctrl+a")
+            desktop.type_text(typed)
+        desktop.key("Return")
+        desktop.wait_no_window("^ Exporter la liste de fichiers $")
+
+    def test_export_types_chosen_by_the_keyboard(self):
+        with Desktop(PROGRAM) as desktop:
+            home = desktop.home
+            make_files(home)
+            desktop.start()
+            desktop.list_home()
+            wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
+
+            # The proposed "home.html" takes the type's extension.
+            self.export_as(desktop, 1)
+            table = os.path.join(home, "home.csv")
+            wait_for(lambda: os.path.exists(table), what="the CSV")
+            self.assertEqual(read(table), CSV)
+
+            # Another extension typed is replaced by the type's.
+            self.export_as(desktop, 2, "liste.txt")
+            data = os.path.join(home, "liste.json")
+            wait_for(lambda: os.path.exists(data), what="the JSON")
+            document = json.loads(read(data).decode("utf-8"))
+            self.assertEqual(document["dossier"], home)
+            files = [(entry["nom"], entry["taille"], entry["type"]) for entry in document["fichiers"]]
+            self.assertEqual(files, [("alpha.qqq", 2560, "Fichier QQQ"), ("beta", 0, "Fichier"),
+                                     ("élan & <co>.qqq", 1536, "Fichier QQQ")])
+            expected = []
+            for name, _, _ in files:
+                moment = os.path.getmtime(os.path.join(home, name))
+                expected.append(time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(moment))
+                                + _offset(moment))
+            self.assertEqual([entry["modification"] for entry in document["fichiers"]], expected)
+
+            # A name typed without an extension gets the type's.
+            self.export_as(desktop, 3, "liste")
+            markdown = os.path.join(home, "liste.md")
+            wait_for(lambda: os.path.exists(markdown), what="the Markdown table")
+            self.assertEqual(read(markdown), MARKDOWN)
+            self.assertEqual(desktop.windows("^(Confirmation|LISTORAMA 1.5)$"), [])
+            self.assertEqual(files_in(home), sorted([name for name, _, _ in FILES]
+                                                    + ["home.csv", "liste.json", "liste.md"]))
+
+
+def _offset(moment):
+    """The zone's offset at the moment, as ISO 8601 writes it: "+01:00"."""
+    seconds = time.localtime(moment).tm_gmtoff
+    sign = "-" if seconds < 0 else "+"
+    return f"{sign}{abs(seconds) // 3600:02d}:{abs(seconds) // 60 % 60:02d}"
 
 
 if __name__ == "__main__":

@@ -127,7 +127,8 @@ class WithoutAWindow(unittest.TestCase):
             make_folder(folder, 400)
             before = desktop.run("xlsclients", "-a")
             during = set()
-            for arguments in (["--text", folder], ["--html", folder], ["--print", folder],
+            for arguments in (["--text", folder], ["--html", folder], ["--csv", folder],
+                              ["--json", folder], ["--markdown", folder], ["--print", folder],
                               ["--help"], ["--version"], ["--bogus"]):
                 with self.subTest(arguments=arguments):
                     run = subprocess.Popen([PROGRAM, *arguments], env=desktop.env(),
@@ -152,7 +153,8 @@ class WithoutAWindow(unittest.TestCase):
             listener.listen(8)
             listener.setblocking(False)
             try:
-                for arguments in (["--text", folder], ["--html", folder],
+                for arguments in (["--text", folder], ["--html", folder], ["--csv", folder],
+                                  ["--json", folder], ["--markdown", folder],
                                   ["--print", folder], ["--text", "/nulle/part"]):
                     with self.subTest(arguments=arguments):
                         subprocess.run([PROGRAM, *arguments], timeout=120,

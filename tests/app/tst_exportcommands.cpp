@@ -162,30 +162,31 @@ void TestExportCommands::saveDialogs_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("proposed");
+    QTest::addColumn<int>("types"); // Exporter's page first, then its data formats
     const auto save = Command(&TPrincipalForm::Image8Click);
     const auto page = Command(&TPrincipalForm::Image2Click);
     const QString text = " Fichiers Texte (*.TXT)";
     const QString html = " Fichiers HyperText Markup Language (*.HTML)";
     QTest::newRow("Enregistrer, folder") << save << "Photos"
                                          << " Enregistrer la liste de fichiers " << text << "txt"
-                                         << "Photos.txt";
+                                         << "Photos.txt" << 1;
     QTest::newRow("Enregistrer, dot in the folder's name")
         << save << "Vacances.2011"
         << " Enregistrer la liste de fichiers " << text << "txt"
-        << "Vacances.txt";
+        << "Vacances.txt" << 1;
     QTest::newRow("Enregistrer, root") << save << "/"
                                        << " Enregistrer la liste de fichiers " << text << "txt"
-                                       << ".txt";
+                                       << ".txt" << 1;
     QTest::newRow("Exporter, folder") << page << "Mes documents"
                                       << " Exporter la liste de fichiers " << html << "htm"
-                                      << "Mes documents.html";
+                                      << "Mes documents.html" << 4;
     QTest::newRow("Exporter, dot in the folder's name")
         << page << "Photos.2010"
         << " Exporter la liste de fichiers " << html << "htm"
-        << "Photos.html";
+        << "Photos.html" << 4;
     QTest::newRow("Exporter, root") << page << "/"
                                     << " Exporter la liste de fichiers " << html << "htm"
-                                    << ".html";
+                                    << ".html" << 4;
 }
 
 void TestExportCommands::saveDialogs()
@@ -205,6 +206,7 @@ void TestExportCommands::saveDialogs()
     QVERIFY(m_form->findChildren<TSaveDialog *>().isEmpty());
     bool shownDialog = false;
     QString shownTitle, shownFilter, shownSuffix, openedIn, name;
+    qsizetype shownTypes = 0;
     QPoint place;
     bool placesShown = true;
     ModalAnswers answers({[&](QWidget *window) {
@@ -212,7 +214,7 @@ void TestExportCommands::saveDialogs()
         QVERIFY(dialog);
         shownDialog = true;
         shownTitle = dialog->windowTitle();
-        QCOMPARE(dialog->filters().size(), 1);
+        shownTypes = dialog->filters().size();
         shownFilter = dialog->filters().value(dialog->filterIndex());
         shownSuffix = dialog->defaultSuffix();
         openedIn = dialog->directory();
@@ -228,6 +230,7 @@ void TestExportCommands::saveDialogs()
     QVERIFY(m_form->findChildren<TSaveDialog *>().isEmpty());
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownFilter, filter);
+    QTEST(int(shownTypes), "types");
     QCOMPARE(shownSuffix, suffix);
     QCOMPARE(openedIn, shown);
     QCOMPARE(name, proposed);

@@ -9,6 +9,7 @@
 #include "listviewtohtml.h"
 #include "runhandler.h"
 #include "t_estatusbar.h"
+#include "tfiltreform.h"
 #include "tfolderdrop.h"
 #include "tgpanel.h"
 #include "thhcomp.h"
@@ -214,6 +215,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
         ShellTreeView1, &TShellTreeView::dblClick, this, &TPrincipalForm::ShellTreeView1DblClick);
     ConnectHandler(ShellTreeView1, &TShellTreeView::subfoldersListingAsked, this,
         &TPrincipalForm::ShellTreeView1ListSubfolders);
+    ConnectHandler(ShellTreeView1, &TShellTreeView::filteredListingAsked, this,
+        &TPrincipalForm::ShellTreeView1ListFiltered);
 }
 
 TPrincipalForm::~TPrincipalForm()
@@ -405,7 +408,20 @@ void TPrincipalForm::ShellTreeView1ListSubfolders()
     listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path(), {true, {}});
 }
 
-void TPrincipalForm::OpenFolder(const QByteArray &given)
+void TPrincipalForm::ShellTreeView1ListFiltered()
+{
+    // A write under way would leave the choice made for nothing.
+    if (writeUnderWay())
+        return;
+    // The folder is taken before the dialog opens: the node the menu was made on.
+    const QByteArray folder = ShellTreeView1->FolderPath();
+    const QString shown = ShellTreeView1->Path();
+    TFiltreForm dialog(this);
+    if (const std::optional<TListingChoice> choice = dialog.ShowModal())
+        listFolder(folder, shown, *choice);
+}
+
+void TPrincipalForm::OpenFolder(const QByteArray &given, const TListingChoice &choice)
 {
     const std::optional<QByteArray> folder = FolderArgument(given, WorkingFolder());
     const QString refusal = FolderOpenFailure(folder, given);
@@ -415,7 +431,7 @@ void TPrincipalForm::OpenFolder(const QByteArray &given)
     if (writeUnderWay())
         return;
     ShellTreeView1->selectNearestFolder(*folder);
-    listFolder(*folder, FolderText(*folder));
+    listFolder(*folder, FolderText(*folder), choice);
 }
 
 void TPrincipalForm::listFolder(

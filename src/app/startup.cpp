@@ -78,7 +78,8 @@ void CentreOnScreen(QWidget &window)
 
 namespace {
 
-// The window, with the folder given on the command line listed once it is shown.
+// The window, with the folder given on the command line listed once it is shown, as the line
+// chose.
 int RunWindow(const TCommandLine &line, int &argc, char **argv)
 {
     PrepareDisplay(argc, argv);
@@ -100,8 +101,8 @@ int RunWindow(const TCommandLine &line, int &argc, char **argv)
         // over the window shown.
         QMetaObject::invokeMethod(
             &PrincipalForm,
-            [&PrincipalForm, folder = line.folder] {
-                RunHandler([&] { PrincipalForm.OpenFolder(folder); });
+            [&PrincipalForm, folder = line.folder, choice = line.choice] {
+                RunHandler([&] { PrincipalForm.OpenFolder(folder, choice); });
             },
             Qt::QueuedConnection);
     }

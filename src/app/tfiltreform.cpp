@@ -6,8 +6,6 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,8 +25,15 @@ const QString CheckBoxText = QStringLiteral("&Avec les sous-dossiers");
 const QString OKText = QStringLiteral("OK");
 const QString CancelText = QStringLiteral("Annuler");
 
-// The field holds a line of patterns such as "*.pdf;*.od?;*.doc?": wide enough for a few.
-constexpr int EditNOMSWidth = 260;
+// Placed by hand as the program's other forms are, in its 8-point font: the field holds a
+// line of a few patterns ("*.pdf;*.od?;*.doc?"), the buttons have the usual 75 x 25.
+constexpr int ClientWidth = 380;
+constexpr int ClientHeight = 113;
+constexpr QPoint Label1Place(12, 16);
+constexpr QRect EditNOMSRect(100, 12, 268, 23);
+constexpr QRect CheckBoxRect(100, 45, 268, 19);
+constexpr QRect ButtonOKRect(212, 76, 75, 25);
+constexpr QRect ButtonANNULERRect(293, 76, 75, 25);
 
 const QString SettingsName = QStringLiteral("filtre.ini");
 const QString PatternsKey = QStringLiteral("Filtre/Noms");
@@ -53,6 +58,7 @@ TFiltreForm::TFiltreForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("FiltreForm"));
     setWindowTitle(Caption);
+    setFixedSize(ClientWidth, ClientHeight);
     createControls();
 }
 
@@ -60,33 +66,27 @@ void TFiltreForm::createControls()
 {
     Label1 = new QLabel(Label1Text, this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->move(Label1Place);
+    Label1->adjustSize();
     EditNOMS = new QLineEdit(this);
     EditNOMS->setObjectName(QStringLiteral("EditNOMS"));
-    EditNOMS->setMinimumWidth(EditNOMSWidth);
+    EditNOMS->setGeometry(EditNOMSRect);
     EditNOMS->setPlaceholderText(EditNOMSPlaceholder);
     EditNOMS->setAccessibleName(EditNOMSName);
     EditNOMS->setAccessibleDescription(EditNOMSDescription);
     Label1->setBuddy(EditNOMS);
     CheckBoxSOUSDOSSIERS = new QCheckBox(CheckBoxText, this);
     CheckBoxSOUSDOSSIERS->setObjectName(QStringLiteral("CheckBoxSOUSDOSSIERS"));
+    CheckBoxSOUSDOSSIERS->setGeometry(CheckBoxRect);
+    // OK and Annuler at the right, in that order on every desktop; Escape cancels, as in
+    // every QDialog.
     ButtonOK = new QPushButton(OKText, this);
     ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
+    ButtonOK->setGeometry(ButtonOKRect);
     ButtonOK->setDefault(true);
     ButtonANNULER = new QPushButton(CancelText, this);
     ButtonANNULER->setObjectName(QStringLiteral("ButtonANNULER"));
-
-    // OK and Annuler at the right, in that order on every desktop; Escape cancels, as in
-    // every QDialog.
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonANNULER);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(EditNOMS, 0, 1);
-    grid->addWidget(CheckBoxSOUSDOSSIERS, 1, 1);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
+    ButtonANNULER->setGeometry(ButtonANNULERRect);
 
     // The keyboard goes from the field to the box, then OK and Annuler, as they read.
     setTabOrder(EditNOMS, CheckBoxSOUSDOSSIERS);

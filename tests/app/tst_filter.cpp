@@ -250,6 +250,12 @@ void TestFilter::keyboardPath()
         QCOMPARE(dialog->CheckBoxSOUSDOSSIERS->text(), QStringLiteral("&Avec les sous-dossiers"));
         QCOMPARE(dialog->ButtonOK->text(), QStringLiteral("OK"));
         QCOMPARE(dialog->ButtonANNULER->text(), QStringLiteral("Annuler"));
+        // Placed by hand: each text fits its place in the program's font.
+        QVERIFY(dialog->Label1->geometry().right() < dialog->EditNOMS->x());
+        QVERIFY(dialog->CheckBoxSOUSDOSSIERS->sizeHint().width()
+            <= dialog->CheckBoxSOUSDOSSIERS->width());
+        for (const QPushButton *button : {dialog->ButtonOK, dialog->ButtonANNULER})
+            QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
         QTest::keyClicks(dialog->EditNOMS, QStringLiteral("*.pdf"));
         for (int i = 0; i < 4; ++i) {
             path.append(QApplication::focusWidget()->objectName());

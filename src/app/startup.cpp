@@ -45,8 +45,9 @@ void PrepareLocale()
     // at the same speed (docs/performance.md).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
-    // Qt's own file dialog records its history in the user's settings; the program keeps
-    // nothing between runs, so the user's settings lead to a folder that cannot exist.
+    // Qt's own file dialog records its history in the user's settings; the program keeps none
+    // of Qt's between runs (the filter's dialog keeps its own file), so the user's settings
+    // lead to a folder that cannot exist.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 
     QLocale::setDefault(ProgramLocale(QLocale::system()));

@@ -29,7 +29,7 @@ const QString CancelText = QStringLiteral("Annuler");
 // line of a few patterns ("*.pdf;*.od?;*.doc?"), the buttons have the usual 75 x 25.
 constexpr int ClientWidth = 380;
 constexpr int ClientHeight = 113;
-constexpr QPoint Label1Place(12, 16);
+constexpr QRect Label1Rect(12, 12, 84, 23); // on the field's line, for the eye and the reader
 constexpr QRect EditNOMSRect(100, 12, 268, 23);
 constexpr QRect CheckBoxRect(100, 45, 268, 19);
 constexpr QRect ButtonOKRect(212, 76, 75, 25);
@@ -66,8 +66,8 @@ void TFiltreForm::createControls()
 {
     Label1 = new QLabel(Label1Text, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(Label1Place);
-    Label1->adjustSize();
+    Label1->setGeometry(Label1Rect);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     EditNOMS = new QLineEdit(this);
     EditNOMS->setObjectName(QStringLiteral("EditNOMS"));
     EditNOMS->setGeometry(EditNOMSRect);

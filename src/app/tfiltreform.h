@@ -17,6 +17,8 @@ class QPushButton;
 class TFiltreForm : public QDialog
 {
     Q_OBJECT
+    // Its controls are placed by hand: a screen reader reads them as they stand.
+    Q_CLASSINFO("AccessibleChildOrder", "reading")
 public:
     explicit TFiltreForm(QWidget *parent = nullptr);
 

@@ -251,7 +251,8 @@ void TestFilter::keyboardPath()
         QCOMPARE(dialog->ButtonOK->text(), QStringLiteral("OK"));
         QCOMPARE(dialog->ButtonANNULER->text(), QStringLiteral("Annuler"));
         // Placed by hand: each text fits its place in the program's font.
-        QVERIFY(dialog->Label1->geometry().right() < dialog->EditNOMS->x());
+        QVERIFY(dialog->Label1->fontMetrics().horizontalAdvance(QStringLiteral("Noms à lister :"))
+            <= dialog->Label1->width());
         QVERIFY(dialog->CheckBoxSOUSDOSSIERS->sizeHint().width()
             <= dialog->CheckBoxSOUSDOSSIERS->width());
         for (const QPushButton *button : {dialog->ButtonOK, dialog->ButtonANNULER})

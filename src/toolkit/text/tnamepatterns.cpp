@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +38,59 @@ char32_t Folded(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
+using ClassTest = bool (*)(char32_t c);
+
+bool IsDigit(char32_t c)
+{
+    return c >= U'0' && c <= U'9';
+}
+
+bool IsBlank(char32_t c)
+{
+    return c == U' ' || c == U'\t';
+}
+
+// The POSIX classes of a set ("[[:digit:]]"), as the shell has them in a UTF-8 locale; letter
+// case being ignored, "upper" and "lower" take a letter of either case. An unknown name takes
+// nothing.
+ClassTest ClassNamed(std::u32string_view name)
+{
+    static const std::pair<std::u32string_view, ClassTest> classes[] = {
+        {U"alnum", [](char32_t c) { return QChar::isLetter(c) || IsDigit(c); }},
+        {U"alpha", [](char32_t c) { return QChar::isLetter(c); }},
+        {U"blank", IsBlank},
+        {U"cntrl", [](char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }},
+        {U"digit", IsDigit},
+        {U"graph", [](char32_t c) { return QChar::isPrint(c) && !QChar::isSpace(c); }},
+        {U"lower", [](char32_t c) { return QChar::isLower(c) || QChar::isUpper(c); }},
+        {U"print", [](char32_t c) { return QChar::isPrint(c); }},
+        {U"punct", [](char32_t c) { return QChar::isPunct(c) || QChar::isSymbol(c); }},
+        {U"space", [](char32_t c) { return QChar::isSpace(c); }},
+        {U"upper", [](char32_t c) { return QChar::isLower(c) || QChar::isUpper(c); }},
+        {U"xdigit",
+            [](char32_t c) { return IsDigit(c) || (Folded(c) >= U'a' && Folded(c) <= U'f'); }},
+    };
+    for (const auto &[known, test] : classes) {
+        if (known == name)
+            return test;
+    }
+    return [](char32_t) { return false; };
+}
+
+// Where the class that starts at a set's "[:" ends: just past its ":]"; 0 where it is no class.
+std::size_t ClassEnd(const std::vector<char32_t> &pattern, std::size_t at)
+{
+    if (at + 1 >= pattern.size() || pattern[at] != U'[' || pattern[at + 1] != U':')
+        return 0;
+    for (std::size_t i = at + 2; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == U':' && pattern[i + 1] == U']')
+            return i + 2;
+        if (pattern[i] == U']')
+            return 0;
+    }
+    return 0;
+}
+
 QList<QStringView> Fields(QStringView patterns)
 {
     QList<QStringView> fields;
@@ -56,10 +110,12 @@ bool TNamePatterns::Set::contains(char32_t c) const
     // A range in either letter case takes the name's character in either: "[A-Z]" takes "a".
     const char32_t cases[] = {c, folded, QChar::toLower(c), QChar::toUpper(c)};
     const bool in = std::find(characters.begin(), characters.end(), folded) != characters.end()
-        || std::any_of(ranges.begin(), ranges.end(), [&cases](const Range &range) {
-               return std::any_of(std::begin(cases), std::end(cases),
-                   [&range](char32_t one) { return range.first <= one && one <= range.last; });
-           });
+        || std::any_of(ranges.begin(), ranges.end(),
+            [&cases](const Range &range) {
+                return std::any_of(std::begin(cases), std::end(cases),
+                    [&range](char32_t one) { return range.first <= one && one <= range.last; });
+            })
+        || std::any_of(classes.begin(), classes.end(), [c](Class test) { return test(c); });
     return in != negated;
 }
 
@@ -113,8 +169,10 @@ void TNamePatterns::add(QStringView text)
                 ++close;
             if (close < typed.size() && typed[close] == U']')
                 ++close;
-            while (close < typed.size() && typed[close] != U']')
-                ++close;
+            while (close < typed.size() && typed[close] != U']') {
+                const std::size_t classEnd = ClassEnd(typed, close);
+                close = classEnd ? classEnd : close + 1;
+            }
             if (close < typed.size()) {
                 pattern.push_back({Token::OneOf, 0, addSet(typed, i, close)});
                 i = close;
@@ -136,8 +194,14 @@ int TNamePatterns::addSet(const std::vector<char32_t> &pattern, std::size_t open
         ++i;
     }
     for (; i < close; ++i) {
+        if (const std::size_t classEnd = ClassEnd(pattern, i)) {
+            set.classes.push_back(
+                ClassNamed(std::u32string_view(pattern.data() + i + 2, classEnd - i - 4)));
+            i = classEnd - 1;
+            continue;
+        }
         // A "-" first or last in the set is one of its characters; between two, a range.
-        if (i + 2 < close && pattern[i + 1] == U'-') {
+        if (i + 2 < close && pattern[i + 1] == U'-' && !ClassEnd(pattern, i + 2)) {
             set.ranges.push_back({pattern[i], pattern[i + 2]});
             i += 2;
         } else {

@@ -9,7 +9,8 @@
 // File names matched by the shell's wildcards, letter case ignored, as a file list filter and a
 // save dialog's type take them: "*" any run of characters, "?" one character, "[...]" one of a
 // set ("[!...]" or "[^...]" one not in it, "a-z" a range by code points, as bash has ranges
-// since 5.0), an unclosed "[" a plain character, any other character itself. A name matches
+// since 5.0; "[:digit:]" and the other POSIX classes within), an unclosed "[" a plain character,
+// any other character itself. A name matches
 // when one of the patterns matches the whole of it, as `find -iname` matches: a leading dot is
 // a character like any other. Names and patterns are compared in their composed form (NFC), so
 // that an "é" typed matches the "é" of a name written as "e" and an accent. The work is at most
@@ -37,11 +38,13 @@ private:
         char32_t first;
         char32_t last;
     };
+    using Class = bool (*)(char32_t c);
     struct Set
     {
         bool negated = false;
         std::vector<char32_t> characters; // folded
         std::vector<Range> ranges; // as typed
+        std::vector<Class> classes;
         bool contains(char32_t c) const;
     };
     struct Token

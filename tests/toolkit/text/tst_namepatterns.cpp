@@ -105,6 +105,31 @@ void TestNamePatterns::matches_data()
                                                   << "*" << true;
     QTest::newRow("wildcards in a set are plain, another character") << "[*?]"
                                                                      << "x" << false;
+    QTest::newRow("a class") << "[[:digit:]]*"
+                             << "7 nains" << true;
+    QTest::newRow("a class, a character outside") << "[[:digit:]]*"
+                                                  << "sept nains" << false;
+    QTest::newRow("a class beside characters") << "x[_[:digit:]]"
+                                               << "x_" << true;
+    QTest::newRow("a negated class") << "[![:alpha:]]*"
+                                     << "2021" << true;
+    QTest::newRow("a negated class, a letter") << "[![:alpha:]]*"
+                                               << "été" << false;
+    QTest::newRow("upper takes either case") << "[[:upper:]]*"
+                                             << "bilan" << true;
+    QTest::newRow("lower takes either case") << "[[:lower:]]*"
+                                             << "Bilan" << true;
+    QTest::newRow("a blank") << "*[[:space:]]*"
+                             << "mon fichier" << true;
+    QTest::newRow("punctuation") << "*[[:punct:]]*"
+                                 << "a-b" << true;
+    QTest::newRow("hexadecimal digits") << "[[:xdigit:]][[:xdigit:]]"
+                                        << "Af" << true;
+    QTest::newRow("an unknown class takes nothing") << "[[:couleur:]]"
+                                                    << "c" << false;
+    // "[[:digit]" is the set of "[", ":", "d", "i", "g", "t".
+    QTest::newRow("a class left open is characters") << "[[:digit]"
+                                                     << "d" << true;
     QTest::newRow("an unclosed bracket is plain") << "a[b"
                                                   << "a[b" << true;
     QTest::newRow("an unclosed bracket does not take another character") << "a[b"

@@ -1,5 +1,7 @@
 #include "tnamepatterns.h"
 
+#include "characters.h"
+
 #include <QChar>
 #include <QVarLengthArray>
 
@@ -50,6 +52,11 @@ bool IsBlank(char32_t c)
     return c == U' ' || c == U'\t';
 }
 
+bool HasCase(char32_t c)
+{
+    return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c);
+}
+
 // The POSIX classes of a set ("[[:digit:]]"), as the shell has them in a UTF-8 locale; letter
 // case being ignored, "upper" and "lower" take a letter of either case. An unknown name takes
 // nothing.
@@ -59,14 +66,14 @@ ClassTest ClassNamed(std::u32string_view name)
         {U"alnum", [](char32_t c) { return QChar::isLetter(c) || IsDigit(c); }},
         {U"alpha", [](char32_t c) { return QChar::isLetter(c); }},
         {U"blank", IsBlank},
-        {U"cntrl", [](char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }},
+        {U"cntrl", IsControl},
         {U"digit", IsDigit},
         {U"graph", [](char32_t c) { return QChar::isPrint(c) && !QChar::isSpace(c); }},
-        {U"lower", [](char32_t c) { return QChar::isLower(c) || QChar::isUpper(c); }},
+        {U"lower", HasCase},
         {U"print", [](char32_t c) { return QChar::isPrint(c); }},
         {U"punct", [](char32_t c) { return QChar::isPunct(c) || QChar::isSymbol(c); }},
         {U"space", [](char32_t c) { return QChar::isSpace(c); }},
-        {U"upper", [](char32_t c) { return QChar::isLower(c) || QChar::isUpper(c); }},
+        {U"upper", HasCase},
         {U"xdigit",
             [](char32_t c) { return IsDigit(c) || (Folded(c) >= U'a' && Folded(c) <= U'f'); }},
     };
@@ -77,12 +84,17 @@ ClassTest ClassNamed(std::u32string_view name)
     return [](char32_t) { return false; };
 }
 
+// Class names are short: a ":]" further on closes no class, and a pattern of many "[:" is read in
+// steps bounded by its length.
+constexpr std::size_t LongestClassName = 16;
+
 // Where the class that starts at a set's "[:" ends: just past its ":]"; 0 where it is no class.
 std::size_t ClassEnd(const std::vector<char32_t> &pattern, std::size_t at)
 {
     if (at + 1 >= pattern.size() || pattern[at] != U'[' || pattern[at + 1] != U':')
         return 0;
-    for (std::size_t i = at + 2; i + 1 < pattern.size(); ++i) {
+    const std::size_t last = std::min(pattern.size() - 1, at + 2 + LongestClassName);
+    for (std::size_t i = at + 2; i < last; ++i) {
         if (pattern[i] == U':' && pattern[i + 1] == U']')
             return i + 2;
         if (pattern[i] == U']')
@@ -150,6 +162,9 @@ void TNamePatterns::add(QStringView text)
     std::vector<char32_t> typed;
     AppendCodePoints(text, typed);
     Pattern pattern;
+    // A "[" left open leaves every later one open too: the rest of a pattern of many is not
+    // read again for each.
+    bool leftOpen = false;
     for (std::size_t i = 0; i < typed.size(); ++i) {
         const char32_t c = typed[i];
         if (c == U'*') {
@@ -162,7 +177,7 @@ void TNamePatterns::add(QStringView text)
             pattern.push_back({Token::AnyCharacter});
             continue;
         }
-        if (c == U'[') {
+        if (c == U'[' && !leftOpen) {
             // A "]" first in the set, after its "!" or "^", is one of its characters.
             std::size_t close = i + 1;
             if (close < typed.size() && (typed[close] == U'!' || typed[close] == U'^'))
@@ -178,6 +193,7 @@ void TNamePatterns::add(QStringView text)
                 i = close;
                 continue;
             }
+            leftOpen = true;
         }
         pattern.push_back({Token::Character, Folded(c)});
     }

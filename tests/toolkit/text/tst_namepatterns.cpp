@@ -188,6 +188,10 @@ void TestNamePatterns::hostilePatternsEnd_data()
     QTest::newRow("a thousand patterns")
         << QString("*a*a*a*b;").repeated(1000) << longName << false;
     QTest::newRow("unclosed brackets") << QString("[").repeated(10000) << longName << false;
+    QTest::newRow("classes never closed")
+        << QString("[").repeated(10000) + QString("[:").repeated(50000) + "x]" << longName << false;
+    QTest::newRow("sets of classes never closed")
+        << QString("[[:a").repeated(30000) + "*" << longName << false;
 }
 
 void TestNamePatterns::hostilePatternsEnd()

@@ -157,10 +157,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(TCommandMode mode, int &argc, 
 
 // Lists the folder into the rows; a listing that lasts counts its files on standard error, when
 // that is a terminal, and the line is gone before anything else is said there.
-void ListRows(const QByteArray &folder, TListViewModel &rows, TScanFailures &failures)
+void ListRows(const QByteArray &folder, const TListingChoice &choice, TListViewModel &rows,
+    TScanFailures &failures)
 {
     if (!isatty(STDERR_FILENO)) {
-        ScanFolder(folder, &rows, &failures);
+        ScanFolder(folder, &rows, &failures, {}, choice);
         return;
     }
     TProgressLine progress([](QByteArrayView bytes) {
@@ -168,7 +169,8 @@ void ListRows(const QByteArray &folder, TListViewModel &rows, TScanFailures &fai
         [[maybe_unused]] const ssize_t written
             = write(STDERR_FILENO, bytes.data(), std::size_t(bytes.size()));
     });
-    ScanFolder(folder, &rows, &failures, [&progress](int files) { progress.show(files); });
+    ScanFolder(
+        folder, &rows, &failures, [&progress](int files) { progress.show(files); }, choice);
 }
 
 int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
@@ -177,7 +179,7 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
     for (const TListColumn &column : FileListColumns)
         rows.addColumn(column);
     TScanFailures failures;
-    ListRows(folder, rows, failures);
+    ListRows(folder, line.choice, rows, failures);
     const QString failure = ScanFailureText(FolderText(folder), failures);
     if (failures.unreadable == 0 && !failure.isEmpty()) {
         SayError(failure);
@@ -188,7 +190,7 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
         WriteText(line, rows);
     else if (format)
         Deliver(line, ExportProducer(*format, rows, FileListName, FolderText(folder)));
-    else if (!PrintRows(line, rows, StatusText(FolderText(folder), rows.count())))
+    else if (!PrintRows(line, rows, StatusText(FolderText(folder), rows.count(), line.choice)))
         return NothingDone;
     if (failure.isEmpty())
         return Done;

@@ -45,8 +45,9 @@ void PrepareLocale()
     // at the same speed (docs/performance.md).
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
-    // Qt's own file dialog records its history in the user's settings; the program keeps
-    // nothing between runs, so the user's settings lead to a folder that cannot exist.
+    // Qt's own file dialog records its history in the user's settings; the program keeps none
+    // of Qt's between runs (the filter's dialog keeps its own file), so the user's settings
+    // lead to a folder that cannot exist.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 
     QLocale::setDefault(ProgramLocale(QLocale::system()));
@@ -78,7 +79,8 @@ void CentreOnScreen(QWidget &window)
 
 namespace {
 
-// The window, with the folder given on the command line listed once it is shown.
+// The window, with the folder given on the command line listed once it is shown, as the line
+// chose.
 int RunWindow(const TCommandLine &line, int &argc, char **argv)
 {
     PrepareDisplay(argc, argv);
@@ -100,8 +102,8 @@ int RunWindow(const TCommandLine &line, int &argc, char **argv)
         // over the window shown.
         QMetaObject::invokeMethod(
             &PrincipalForm,
-            [&PrincipalForm, folder = line.folder] {
-                RunHandler([&] { PrincipalForm.OpenFolder(folder); });
+            [&PrincipalForm, folder = line.folder, choice = line.choice] {
+                RunHandler([&] { PrincipalForm.OpenFolder(folder, choice); });
             },
             Qt::QueuedConnection);
     }

@@ -1,6 +1,7 @@
 #include "tcommandline.h"
 
 #include "displayname.h"
+#include "tnamepatterns.h"
 
 #include <QByteArrayView>
 #include <QStringList>
@@ -66,6 +67,14 @@ void SetPrinter(Reader &reader, QByteArrayView typed, const QByteArray &value)
     reader.line.printerOption = typed.toByteArray();
 }
 
+// The patterns are text, matched on names as the list shows them: bytes that are not UTF-8
+// read as the names' own do, U+FFFD.
+void SetFilter(Reader &reader, QByteArrayView typed, const QByteArray &value)
+{
+    reader.line.choice.patterns = TNamePatterns::normalized(QString::fromUtf8(value));
+    reader.line.filterOption = typed.toByteArray();
+}
+
 template<TCommandMode mode> void Answer(Reader &reader, QByteArrayView, const QByteArray &)
 {
     reader.line.mode = mode;
@@ -100,6 +109,8 @@ const Option Options[] = {
         SetFormat<TCommandMode::Print>},
     {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
     {"--printer", nullptr, "NOM", "imprime sur NOM, pas sur l'imprimante par défaut", SetPrinter},
+    {"--filter", nullptr, "MOTIFS", "ne liste que les fichiers dont le nom répond à MOTIFS",
+        SetFilter},
     {"--display", "-display", "AFFICHAGE", "ouvre la fenêtre sur l'affichage X AFFICHAGE",
         LeaveToQt},
     {"--help", nullptr, nullptr, "affiche cette aide et s'arrête", Answer<TCommandMode::Help>},
@@ -199,7 +210,8 @@ void CheckTogether(Reader &reader)
     if (!line.printerOption.isEmpty() && !IsFormat(line.mode))
         return reader.fail(QStringLiteral("l'option « %1 » demande « --print »")
                                .arg(DisplayName(line.printerOption)));
-    if (IsFormat(line.mode) && line.folder.isEmpty())
+    // A filter is for a listing: without a folder the window would list nothing by it.
+    if ((IsFormat(line.mode) || !line.filterOption.isEmpty()) && line.folder.isEmpty())
         reader.fail(QStringLiteral("il manque le dossier à lister"));
 }
 
@@ -233,7 +245,9 @@ QString UsageText()
                          "Sans format, ouvre la fenêtre de LISTORAMA, sur DOSSIER s'il est donné.\n"
                          "Avec un format, liste DOSSIER sans fenêtre ni affichage graphique.\n"
                          "FORMAT est %1.\n"
-                         "DOSSIER est un chemin ou une adresse file://.\n\n"
+                         "DOSSIER est un chemin ou une adresse file://.\n"
+                         "MOTIFS sont des jokers du shell (*, ?, [...]) séparés par « ; »,\n"
+                         "majuscules et minuscules confondues : « *.pdf;*.od? ».\n\n"
                          "Options :\n")
               .arg(OutputFormatNames(QStringLiteral("%1")));
     for (const Option &option : Options) {

@@ -10,6 +10,7 @@
 #include "savecontent.h"
 #include "t_estatusbar.h"
 #include "texportformat.h"
+#include "tfiltreform.h"
 #include "tfolderdrop.h"
 #include "tgpanel.h"
 #include "thhcomp.h"
@@ -257,6 +258,8 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
         ShellTreeView1, &TShellTreeView::dblClick, this, &TPrincipalForm::ShellTreeView1DblClick);
     ConnectHandler(ShellTreeView1, &TShellTreeView::subfoldersListingAsked, this,
         &TPrincipalForm::ShellTreeView1ListSubfolders);
+    ConnectHandler(ShellTreeView1, &TShellTreeView::filteredListingAsked, this,
+        &TPrincipalForm::ShellTreeView1ListFiltered);
 }
 
 TPrincipalForm::~TPrincipalForm()
@@ -452,7 +455,20 @@ void TPrincipalForm::ShellTreeView1ListSubfolders()
     listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path(), {true, {}});
 }
 
-void TPrincipalForm::OpenFolder(const QByteArray &given)
+void TPrincipalForm::ShellTreeView1ListFiltered()
+{
+    // A write under way would leave the choice made for nothing.
+    if (writeUnderWay())
+        return;
+    // The folder is taken before the dialog opens: the node the menu was made on.
+    const QByteArray folder = ShellTreeView1->FolderPath();
+    const QString shown = ShellTreeView1->Path();
+    TFiltreForm dialog(this);
+    if (const std::optional<TListingChoice> choice = dialog.ShowModal())
+        listFolder(folder, shown, *choice);
+}
+
+void TPrincipalForm::OpenFolder(const QByteArray &given, const TListingChoice &choice)
 {
     const std::optional<QByteArray> folder = FolderArgument(given, WorkingFolder());
     const QString refusal = FolderOpenFailure(folder, given);
@@ -462,7 +478,7 @@ void TPrincipalForm::OpenFolder(const QByteArray &given)
     if (writeUnderWay())
         return;
     ShellTreeView1->selectNearestFolder(*folder);
-    listFolder(*folder, FolderText(*folder));
+    listFolder(*folder, FolderText(*folder), choice);
 }
 
 void TPrincipalForm::listFolder(

@@ -75,11 +75,14 @@ public:
     void ShellTreeView1DblClick();
     // The tree's context menu: the selected folder listed with its subfolders.
     void ShellTreeView1ListSubfolders();
+    // The tree's context menu: the selected folder listed as the dialog "Filtrer la liste"
+    // chooses, once its OK is pressed.
+    void ShellTreeView1ListFiltered();
     // Lists a folder given from outside (the command line, the menu entry, a drop: a path or
     // a file: URI, as raw bytes) as a double click on it would, the tree opened down to it or
-    // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
-    // anything that is not a folder that can be read.
-    void OpenFolder(const QByteArray &given);
+    // to its nearest folder shown, as the choice says. Throws std::runtime_error, with the
+    // error box's text, for anything that is not a folder that can be read.
+    void OpenFolder(const QByteArray &given, const TListingChoice &choice = {});
     // Where a write's progress reads the time; the system's steady clock unless a test sets it.
     void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
 

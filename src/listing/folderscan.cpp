@@ -18,15 +18,15 @@ QString FailureCause(int error)
 } // namespace
 
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures,
-    [[maybe_unused]] const TListingChoice &choice)
+    const TListingChoice &choice)
 {
-    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures);
+    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures, {}, choice);
 }
 
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures,
-    const TScanProgress &progress, [[maybe_unused]] const TListingChoice &choice)
+    const TScanProgress &progress, const TListingChoice &choice)
 {
-    return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress);
+    return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress, choice);
 }
 
 QString ScanFailureText(const QString &path, const TScanFailures &failures)

@@ -166,11 +166,13 @@ struct Thread
 
 struct TScanJob::State
 {
-    State(std::unique_ptr<TFolderReader> reader, const TFileTypes &fileTypes, qint64 stuck)
+    State(std::unique_ptr<TFolderReader> reader, const TFileTypes &fileTypes, qint64 stuck,
+        TNamePatterns patterns)
         : folder(std::move(reader))
         , descriptor(folder->descriptor())
         , types(fileTypes)
         , stuckAfter(stuck)
+        , filter(std::move(patterns))
     {
     }
 
@@ -196,6 +198,7 @@ struct TScanJob::State
     const int descriptor;
     const TFileTypes &types;
     const qint64 stuckAfter;
+    const TNamePatterns filter; // only read, by every worker
     std::weak_ptr<State> itself; // what a new thread holds the state by
     std::atomic<bool> cancelled {false};
     std::atomic<int> running {0}; // workers neither ended nor given up
@@ -355,6 +358,9 @@ std::optional<qint64> TScanJob::State::makeRows(
     batch.types.reserve(std::size_t(group.count()));
     for (int i = 0; i < group.count(); ++i) {
         const char *name = group.name(i);
+        // A name left out costs no call for its details, a round trip on a share.
+        if (!filter.isEmpty() && !filter.matches(DisplayName(QByteArrayView(name))))
+            continue;
         struct stat status;
         const qint64 asked = Now();
         if (thread)
@@ -514,9 +520,10 @@ TEntryQueue::Taken TScanJob::State::nextSliceEntries()
 }
 
 TScanJob::TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
-    std::chrono::milliseconds stuckAfter)
+    std::chrono::milliseconds stuckAfter, TNamePatterns filter)
     : m_state(std::make_shared<State>(std::move(folder), types,
-        std::chrono::duration_cast<std::chrono::nanoseconds>(stuckAfter).count()))
+        std::chrono::duration_cast<std::chrono::nanoseconds>(stuckAfter).count(),
+        std::move(filter)))
 {
     m_state->start(m_state);
 }

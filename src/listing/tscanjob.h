@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tbatchhandoff.h"
+#include "tnamepatterns.h"
 
 #include <QtGlobal>
 
@@ -34,9 +35,11 @@ public:
     static constexpr std::chrono::milliseconds DefaultStuckAfter {5000};
 
     // Starts reading the open folder, which the job keeps. The file types' tables are only
-    // read, and must outlive every thread of the job, those left in a call included.
+    // read, and must outlive every thread of the job, those left in a call included. Only the
+    // files whose names (as the list shows them) the filter matches become rows.
     TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
-        std::chrono::milliseconds stuckAfter = DefaultStuckAfter);
+        std::chrono::milliseconds stuckAfter = DefaultStuckAfter,
+        TNamePatterns filter = TNamePatterns());
     // Stops the workers at their next entry and waits for those that are not in a call.
     ~TScanJob();
     Q_DISABLE_COPY(TScanJob)

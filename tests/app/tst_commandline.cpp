@@ -33,6 +33,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void usageTextListsEveryOption();
+    void filterOption_data();
+    void filterOption();
     void folderArgument_data();
     void folderArgument();
     void progressLine_data();
@@ -149,6 +151,10 @@ void TestCommandLine::usageErrors_data()
         << QByteArrayList {"-o", "f", "d"}
         << "l'option « -o » demande « --text », « --html », « --csv », « --json » ou "
            "« --markdown »";
+    QTest::newRow("--filter without its value")
+        << QByteArrayList {"--text", "d", "--filter"} << "l'option « --filter » demande une valeur";
+    QTest::newRow("--filter without a folder")
+        << QByteArrayList {"--filter", "*.pdf"} << "il manque le dossier à lister";
     QTest::newRow("--printer without --print")
         << QByteArrayList {"--printer", "PDF", "d"} << "l'option « --printer » demande « --print »";
 }
@@ -164,12 +170,55 @@ void TestCommandLine::usageErrors()
 void TestCommandLine::usageTextListsEveryOption()
 {
     const QString usage = UsageText();
-    for (const char *option : {"--text", "--html", "--csv", "--json", "--markdown", "--print",
-             "-o, --output FICHIER", "--printer NOM", "--help", "--version", "--"})
+    for (const char *option :
+        {"--text", "--html", "--csv", "--json", "--markdown", "--print", "-o, --output FICHIER",
+            "--printer NOM", "--filter MOTIFS", "--help", "--version", "--"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     // Every line of it French and within a terminal's 80 columns.
     for (const QString &line : usage.split(QLatin1Char('\n')))
         QVERIFY2(line.size() <= 80, qPrintable(line));
+}
+
+void TestCommandLine::filterOption_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<TCommandMode>("mode");
+    QTest::addColumn<QString>("patterns");
+
+    QTest::newRow("no filter") << QByteArrayList {"--text", "d"} << TCommandMode::Text << "";
+    QTest::newRow("patterns after the option")
+        << QByteArrayList {"--text", "--filter", "*.pdf;*.od?", "d"} << TCommandMode::Text
+        << "*.pdf;*.od?";
+    QTest::newRow("patterns after \"=\"")
+        << QByteArrayList {"--filter=*.pdf", "--html", "d"} << TCommandMode::Html << "*.pdf";
+    QTest::newRow("blanks and empty fields dropped, as the status text names them")
+        << QByteArrayList {"--filter", " *.pdf ;; *.od? ;", "--text", "d"} << TCommandMode::Text
+        << "*.pdf;*.od?";
+    QTest::newRow("an empty value: every file")
+        << QByteArrayList {"--text", "--filter=", "d"} << TCommandMode::Text << "";
+    QTest::newRow("patterns that start with a dash")
+        << QByteArrayList {"--text", "--filter", "-*", "d"} << TCommandMode::Text << "-*";
+    QTest::newRow("accents") << QByteArrayList {"--text", "--filter", "été*", "d"}
+                             << TCommandMode::Text << "été*";
+    // A name's bytes that are not UTF-8 show as U+FFFD: the pattern's read alike.
+    QTest::newRow("a byte that is not UTF-8") << QByteArrayList {"--text", "--filter", "caf\xe9*",
+        "d"} << TCommandMode::Text << "caf\ufffd*";
+    QTest::newRow("the window listed that way")
+        << QByteArrayList {"--filter", "*.pdf", "d"} << TCommandMode::Window << "*.pdf";
+    QTest::newRow("the last one given")
+        << QByteArrayList {"--filter", "*.a", "--filter", "*.b", "--text", "d"}
+        << TCommandMode::Text << "*.b";
+}
+
+void TestCommandLine::filterOption()
+{
+    QFETCH(QByteArrayList, arguments);
+    const TCommandLine line = Parse(arguments);
+    QVERIFY2(line.usageError.isEmpty(), qPrintable(line.usageError));
+    QTEST(line.mode, "mode");
+    QCOMPARE(line.folder, QByteArray("d"));
+    QTEST(line.choice.patterns, "patterns");
+    QCOMPARE(line.choice.subfolders, false);
 }
 
 void TestCommandLine::folderArgument_data()

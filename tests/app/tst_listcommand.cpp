@@ -6,11 +6,13 @@
 #include "expectedoutputs.h"
 #include "exporttesting.h"
 #include "filelistoutputs.h"
+#include "modalanswers.h"
 #include "savecontent.h"
 #include "startup.h"
 #include "t_estatusbar.h"
 #include "tcommandline.h"
 #include "texportformat.h"
+#include "tfiltreform.h"
 #include "tlistview.h"
 #include "tprincipalform.h"
 #include "tshelltreeview.h"
@@ -157,6 +159,8 @@ private slots:
 
     void sameBytesAsTheWindow_data();
     void sameBytesAsTheWindow();
+    void filteredSameBytesAsTheWindow_data();
+    void filteredSameBytesAsTheWindow();
     void windowListsAFolderFromOutside_data();
     void windowListsAFolderFromOutside();
     void windowRefusesWhatIsNoFolder_data();
@@ -190,6 +194,8 @@ void TestListCommand::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // The filter's dialog keeps its choice here, never in the user's own settings.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("config"))));
 }
 
 void TestListCommand::cleanup()
@@ -249,6 +255,75 @@ void TestListCommand::sameBytesAsTheWindow()
     QCOMPARE(saved.status, 0);
     QCOMPARE(saved.out, QByteArray());
     QCOMPARE(ReadAll(m_dir->filePath(QStringLiteral("liste"))), windowText);
+}
+
+void TestListCommand::filteredSameBytesAsTheWindow_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a suffix") << "names with accents and markup"
+                              << "*.QQQ" << 2;
+    QTest::newRow("two patterns, accents in the other case") << "names with accents and markup"
+                                                             << " ZÈBRE* ; beta" << 2;
+    QTest::newRow("none matches") << "names with accents and markup"
+                                  << "*.xyz" << 0;
+    QTest::newRow("a byte that is not UTF-8, by a question mark")
+        << "blanks and a byte that is not UTF-8"
+        << "caf?.txt" << 1;
+    QTest::newRow("hidden names; the subfolder is never a row") << "hidden files and a subfolder"
+                                                                << ".*;sous*" << 2;
+    QTest::newRow("a reordering character, shown as ?") << "wide and zero-width characters"
+                                                        << "photo?gpj.*" << 1;
+    QTest::newRow("a range over two thousand files") << "two thousand files"
+                                                     << "f1[0-4]?.dat" << 50;
+    QTest::newRow("an empty folder") << "an empty folder"
+                                     << "*.pdf" << 0;
+}
+
+// The tree's "Lister en filtrant…" then Enregistrer and Exporter, against --text and --html
+// with --filter on the same folder and patterns.
+void TestListCommand::filteredSameBytesAsTheWindow()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, patterns);
+    QFETCH(int, rows);
+    const QByteArray folder = path(QStringLiteral("dossier"));
+    QVERIFY(MakeFixture(fixture, folder));
+
+    TPrincipalForm form;
+    QVERIFY(form.ShellTreeView1->selectPath(QFile::decodeName(folder)));
+    {
+        ModalAnswers answering({[patterns](QWidget *window) {
+            auto *dialog = qobject_cast<TFiltreForm *>(window);
+            if (dialog)
+                dialog->EditNOMS->setText(patterns);
+            QMetaObject::invokeMethod(window, "accept");
+        }});
+        emit form.ShellTreeView1->filteredListingAsked();
+        QCOMPARE(answering.seen, QStringList {"Filtrer la liste"});
+    }
+    QCOMPARE(form.ListView1->Items()->count(), rows);
+    const QString savedText = m_dir->filePath(QStringLiteral("fenetre.TXT"));
+    form.mxListViewExport1->FileName = savedText;
+    form.mxListViewExport1->ExportType = xtTXT;
+    form.mxListViewExport1->Execute();
+    const QString savedPage = m_dir->filePath(QStringLiteral("fenetre.html"));
+    SaveContent(savedPage,
+        ExportProducer(TExportFormat::Html, *form.ListView1->Items(), form.ListView1->objectName(),
+            form.EditREPERTOIRE->text()));
+
+    const QString given = QFile::decodeName(folder);
+    const Ran text
+        = RunProgram({QStringLiteral("--text"), QStringLiteral("--filter"), patterns, given});
+    QCOMPARE(text.error, QString());
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out, ReadAll(savedText));
+    const Ran page
+        = RunProgram({QStringLiteral("--filter=") + patterns, QStringLiteral("--html"), given});
+    QCOMPARE(page.error, QString());
+    QCOMPARE(page.status, 0);
+    QCOMPARE(page.out, ReadAll(savedPage));
 }
 
 void TestListCommand::windowListsAFolderFromOutside_data()

@@ -1,7 +1,8 @@
 """What a screen reader reads of LISTORAMA, on a real accessibility bus (AT-SPI through Qt):
 the nine commands as push buttons with their actions, the tree and the list by name, the
 status bar's text and its one announcement per listing, and the help that "Aide" opens; the
-main window and the About dialog walked in reading order; the file list heard row by row."""
+main window, the About dialog and the dialog "Filtrer la liste" walked in reading order; the file
+list heard row by row."""
 
 import os
 import re
@@ -46,6 +47,11 @@ ABOUT_DIALOG = [
     ("label", "E mail :"), ("link", "listorama@example.org"),
 ]
 FILES = ["notes.qqq", "photo.png", "zèbre"]
+# The tree's "Lister en filtrant…" dialog in reading order, its field labelled by its caption.
+FILTER_DIALOG = [
+    ("label", "Noms à lister :"), ("text", "Noms à lister"),
+    ("check box", "Avec les sous-dossiers"), ("push button", "OK"), ("push button", "Annuler"),
+]
 
 
 def unavailable():
@@ -138,6 +144,66 @@ class ScreenReader(unittest.TestCase):
     @unittest.skipIf(unavailable(), unavailable())
     def test_reading_order_and_the_list_by_rows(self):
         self.on_bus(self.read_in_order)
+
+    @unittest.skipIf(unavailable(), unavailable())
+    def test_filter_dialog_by_a_screen_reader(self):
+        self.on_bus(self.filter_dialog)
+
+    def filter_dialog(self, desktop):
+        warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls
+        import pyatspi
+        from gi.repository import GLib
+
+        def pump():
+            context = GLib.MainContext.default()
+            while context.pending():
+                context.iteration(False)
+
+        def application():
+            pump()
+            desk = pyatspi.Registry.getDesktop(0)
+            for index in range(desk.childCount):
+                app = desk.getChildAtIndex(index)
+                if app is not None and app.name == "LISTORAMA 1.5":
+                    return app
+            return None
+
+        def filter_dialog():
+            pump()
+            for index in range(app.childCount):
+                window = app.getChildAtIndex(index)
+                if (window is not None and window.name == "Filtrer la liste"
+                        and window.getState().contains(pyatspi.STATE_SHOWING)):
+                    return window
+            return None
+
+        for name in FILES:
+            with open(os.path.join(desktop.home, name), "wb") as file:
+                file.write(b"x")
+        desktop.start()
+        app = wait_for(application, what="the program on the accessibility bus")
+        main = app.getChildAtIndex(0)
+        # "Dossier personnel", its menu, the third entry.
+        desktop.key("Down", "shift+F10", "Down", "Down", "Down", "Return")
+        dialog = wait_for(filter_dialog, what="the dialog")
+        self.assertEqual(dialog.getRoleName(), "dialog")
+        self.assertEqual(reading_order(dialog), FILTER_DIALOG)
+        field = descendants_once(dialog)[1]
+        wait_for(lambda: pump() or field.getState().contains(pyatspi.STATE_FOCUSED),
+                 what="the field's focus")
+        self.assertIn("*.pdf;*.od?", field.description)
+        labelled = [relation.getTarget(0).name for relation in field.getRelationSet()
+                    if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY]
+        self.assertEqual(labelled, ["Noms à lister :"])
+        # Typed, then OK pressed as a screen reader presses it.
+        desktop.type_text("*.png")
+        wait_for(lambda: text_of(field) == "*.png", what="the typed patterns")
+        ok = descendants_once(dialog)[3]
+        ok.queryAction().doAction(actions(ok)["press"])
+        wait_for(lambda: filter_dialog() is None, what="the dialog to close")
+        bar = [node for node in descendants(main) if node.getRoleName() == "status bar"][0]
+        wait_for(lambda: text_of(bar).startswith(f"{desktop.home} (*.png) 1 fichier(s) "),
+                 what="the filtered listing")
 
     def read_in_order(self, desktop):
         warnings.simplefilter("ignore", DeprecationWarning)  # pyatspi's own calls

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <mutex>
 #include <numeric>
 #include <sys/stat.h>
@@ -21,13 +20,6 @@ namespace {
 // Entries handed over at once: the interface thread appends a batch in well under a
 // millisecond, and a folder's first rows show before the reading ends.
 constexpr std::size_t BatchSize = 1000;
-
-bool Matches(const std::vector<QByteArray> &patterns, const char *name)
-{
-    return std::any_of(patterns.begin(), patterns.end(), [name](const QByteArray &pattern) {
-        return fnmatch(pattern.constData(), name, FNM_CASEFOLD) == 0;
-    });
-}
 
 // The status of an entry, through a link where it leads; a dangling link's own.
 bool EntryStatus(int folder, const char *name, struct stat *status)
@@ -128,11 +120,8 @@ TMatchingEntries::TMatchingEntries(
     : m_shared(std::make_shared<Shared>())
 {
     m_shared->receiver = this;
-    std::vector<QByteArray> globs;
-    for (const QString &pattern : patterns)
-        globs.push_back(QFile::encodeName(pattern));
     try {
-        m_thread = std::thread(Read, m_shared, folder, std::move(globs), locale);
+        m_thread = std::thread(Read, m_shared, folder, TNamePatterns(patterns), locale);
     } catch (const std::system_error &) {
         // No thread to be had (a process limit): the dialog shows the folder empty rather
         // than read it on the interface thread, where a slow mount would hold the window.
@@ -182,7 +171,7 @@ void TMatchingEntries::takeBatches()
 }
 
 void TMatchingEntries::Read(const std::shared_ptr<Shared> &shared, const QByteArray &folder,
-    const std::vector<QByteArray> &patterns, const QLocale &locale)
+    const TNamePatterns &patterns, const QLocale &locale)
 {
     TFolderReader reader(folder);
     // Made here: reading the MIME glob lists is no work for the interface thread.
@@ -197,8 +186,9 @@ void TMatchingEntries::Read(const std::shared_ptr<Shared> &shared, const QByteAr
         if (TFolderReader::IsHiddenName(entry->d_name))
             continue;
         const bool isFolder = reader.isFolderEntry(entry);
+        const QString shown = DisplayName(QByteArrayView(entry->d_name));
         struct stat status;
-        if ((!isFolder && !Matches(patterns, entry->d_name))
+        if ((!isFolder && !patterns.matches(shown))
             || !EntryStatus(reader.descriptor(), entry->d_name, &status))
             continue;
         TDialogEntry found;
@@ -209,7 +199,7 @@ void TMatchingEntries::Read(const std::shared_ptr<Shared> &shared, const QByteAr
         if (!isFolder)
             found.type
                 = typeNames.indexOf(types.typeName(found.name.constData(), int(found.name.size())));
-        keys.append(DisplayName(found.name), found.name);
+        keys.append(shown, found.name);
         folders.push_back(isFolder);
         batch.push_back(std::move(found));
         if (batch.size() == BatchSize)

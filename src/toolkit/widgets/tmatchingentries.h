@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tnamepatterns.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QObject>
@@ -32,7 +34,8 @@ class TMatchingEntries : public QObject
 {
     Q_OBJECT
 public:
-    // Names hidden by a dot are left out; patterns ("*.txt") match in either letter case.
+    // Names hidden by a dot are left out; patterns ("*.txt") match names as the file list
+    // shows them, in either letter case, as its filter does.
     TMatchingEntries(const QByteArray &folder, const QStringList &patterns, const QLocale &locale);
     ~TMatchingEntries() override;
     Q_DISABLE_COPY(TMatchingEntries)
@@ -47,7 +50,7 @@ public:
 private:
     struct Shared;
     static void Read(const std::shared_ptr<Shared> &shared, const QByteArray &folder,
-        const std::vector<QByteArray> &patterns, const QLocale &locale);
+        const TNamePatterns &patterns, const QLocale &locale);
     Q_INVOKABLE void takeBatches();
 
     std::shared_ptr<Shared> m_shared;

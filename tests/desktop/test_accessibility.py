@@ -437,7 +437,7 @@ class ScreenReader(unittest.TestCase):
         home = page_named("Bienvenue dans LISTORAMA")
         self.assertIn("LISTORAMA", text_of(home))
         links = [home.getChildAtIndex(index) for index in range(home.childCount)]
-        self.assertEqual([link.getRoleName() for link in links], ["link"] * 8)
+        self.assertEqual([link.getRoleName() for link in links], ["link"] * 13)
         self.assertEqual(links[3].description, "chm:/impression.htm")
         self.assertTrue(all(link.name for link in links), [link.name for link in links])
         links[4].queryAction().doAction(actions(links[4])["press"])
@@ -471,7 +471,9 @@ class ScreenReader(unittest.TestCase):
                  what="the search's list")
         titles = [node.name for node in descendants(found)
                   if node.getRoleName() not in ("table column header", "tree")]
-        self.assertEqual(titles, ["L'impression", "Les commandes de la barre d'outils"])
+        self.assertEqual(titles, ["L'impression", "Les commandes de la barre d'outils",
+                                  "Les travaux longs",
+                                  "Lister sans fenêtre (la ligne de commande)"])
         desktop.key("Down", "Return")
         shown = page_named("Les commandes de la barre d'outils")
         # Tab from the list through Afficher into the page: each link reached is told.

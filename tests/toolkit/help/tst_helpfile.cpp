@@ -35,6 +35,8 @@ private slots:
     void fifoAsTheHelpFile();
     void programsPagesShowTheirPictures_data();
     void programsPagesShowTheirPictures();
+    void programsEntriesLeadToTheirPages_data();
+    void programsEntriesLeadToTheirPages();
     void localFilesAreOutOfReach_data();
     void localFilesAreOutOfReach();
     void fifoIsNeverOpened_data();
@@ -89,6 +91,17 @@ QString Compile(const QString &folder, const QString &project, const QString &ou
 THelpBrowser *Browser(const THelpWindow &window)
 {
     return window.findChild<THelpBrowser *>(QStringLiteral("HelpBrowser"));
+}
+
+// The names of the anchors that the document shown holds.
+QSet<QString> AnchorNames(const QTextDocument &document)
+{
+    QSet<QString> names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            for (const QString &name : fragment.fragment().charFormat().anchorNames())
+                names.insert(name);
+    return names;
 }
 
 quint32 Word(const QByteArray &bytes, qint64 at)
@@ -564,6 +577,45 @@ void TestHelpFile::programsPagesShowTheirPictures()
             decoded << name;
         }
     QCOMPARE(decoded.size(), pictures);
+}
+
+void TestHelpFile::programsEntriesLeadToTheirPages_data()
+{
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("every Sommaire entry") << "HelpContents";
+    QTest::newRow("every Index keyword") << "HelpIndex";
+}
+
+void TestHelpFile::programsEntriesLeadToTheirPages()
+{
+    QFETCH(QString, tree);
+    // Each entry shows a page of the file, at its anchor when it names one, and together
+    // they reach every page: a page left out of the contents or the index is found by no one.
+    // Each page is the first one its window shows, so that no entry leans on the one before.
+    const QString helpFile = QCoreApplication::applicationDirPath() + "/Listorama.chm";
+    TChmFile file;
+    QCOMPARE(file.open(helpFile), QString());
+    const QStringList pages = file.pagePaths();
+    const THelpWindow window(helpFile);
+    QTreeWidget *entries = window.findChild<QTreeWidget *>(tree);
+    QVERIFY(entries && entries->topLevelItemCount() > 0);
+    QSet<QString> reached;
+    for (QTreeWidgetItemIterator item(entries); *item; ++item) {
+        const QString local = (*item)->data(0, Qt::UserRole).toString();
+        const QString entry = (*item)->text(0) + " → " + local;
+        const QUrl topic = HelpTopicUrl(local);
+        QVERIFY2(pages.contains(HelpObjectPath(topic)), qPrintable(entry));
+        THelpWindow shown(helpFile);
+        shown.showTopic(local);
+        const THelpBrowser *browser = Browser(shown);
+        QCOMPARE(browser->source(), topic);
+        QVERIFY2(!browser->documentTitle().isEmpty(), qPrintable(entry));
+        if (topic.hasFragment())
+            QVERIFY2(
+                AnchorNames(*browser->document()).contains(topic.fragment()), qPrintable(entry));
+        reached.insert(HelpObjectPath(topic));
+    }
+    QCOMPARE(reached, QSet<QString>(pages.begin(), pages.end()));
 }
 
 void TestHelpFile::localFilesAreOutOfReach_data()

@@ -108,11 +108,13 @@ void THelpBrowser::showTopic(const QUrl &topic, const QString &named)
         return;
     }
     // The pane reloads a page only when the document changes; after a message it must
-    // come back even when it was the page last shown.
-    const bool sameDocument
-        = source().adjusted(QUrl::RemoveFragment) == topic.adjusted(QUrl::RemoveFragment);
+    // come back even when it was the page last shown. A reload otherwise would take the page
+    // back to the place it was first shown at, not to the anchor asked for.
+    const bool messageOnPage = m_messageShown
+        && source().adjusted(QUrl::RemoveFragment) == topic.adjusted(QUrl::RemoveFragment);
+    m_messageShown = false;
     setSource(topic);
-    if (sameDocument)
+    if (messageOnPage)
         reload();
 }
 
@@ -120,6 +122,7 @@ void THelpBrowser::showMessage(const QString &message)
 {
     clear();
     setPlainText(message);
+    m_messageShown = true;
 }
 
 QString THelpBrowser::title() const

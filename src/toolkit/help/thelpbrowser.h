@@ -69,6 +69,7 @@ private:
     mutable QList<THelpLink> m_links;
     mutable bool m_linksRead = false;
     int m_generation = 0;
+    bool m_messageShown = false; // a message stands where the page was
     QList<QTextEdit::ExtraSelection> m_wordMarks;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QtTest>
@@ -37,6 +38,8 @@ private slots:
     void programsPagesShowTheirPictures();
     void programsEntriesLeadToTheirPages_data();
     void programsEntriesLeadToTheirPages();
+    void anchorOfThePageShown_data();
+    void anchorOfThePageShown();
     void localFilesAreOutOfReach_data();
     void localFilesAreOutOfReach();
     void fifoIsNeverOpened_data();
@@ -616,6 +619,40 @@ void TestHelpFile::programsEntriesLeadToTheirPages()
         reached.insert(HelpObjectPath(topic));
     }
     QCOMPARE(reached, QSet<QString>(pages.begin(), pages.end()));
+}
+
+void TestHelpFile::anchorOfThePageShown_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("from one anchor to another") << "commandes.htm#apropos"
+                                                << "commandes.htm#aide";
+    QTest::newRow("from the page's top to an anchor") << "commandes.htm"
+                                                      << "commandes.htm#quitter";
+    QTest::newRow("from an anchor back to the top") << "commandes.htm#quitter"
+                                                    << "commandes.htm";
+}
+
+void TestHelpFile::anchorOfThePageShown()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, then);
+    // An entry of the page already shown moves the page to its place, as a link would: where
+    // a window that shows that entry first has it.
+    const QString helpFile = QCoreApplication::applicationDirPath() + "/Listorama.chm";
+    THelpWindow window(helpFile);
+    THelpWindow fresh(helpFile);
+    for (THelpWindow *shown : {&window, &fresh}) {
+        shown->resize(480, 240);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+    }
+    window.showTopic(first);
+    window.showTopic(then);
+    fresh.showTopic(then);
+    QCOMPARE(Browser(window)->source(), HelpTopicUrl(then));
+    QCOMPARE(Browser(window)->verticalScrollBar()->value(),
+        Browser(fresh)->verticalScrollBar()->value());
 }
 
 void TestHelpFile::localFilesAreOutOfReach_data()

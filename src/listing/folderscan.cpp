@@ -18,15 +18,20 @@ QString FailureCause(int error)
 } // namespace
 
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures,
-    [[maybe_unused]] const TListingChoice &choice)
+    const TScanProgress &progress, [[maybe_unused]] const TListingChoice &choice)
 {
-    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures);
+    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures, progress);
 }
 
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures,
     const TScanProgress &progress, [[maybe_unused]] const TListingChoice &choice)
 {
     return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress);
+}
+
+void StopListing(TListView *list)
+{
+    TFolderScanner::Of(*list->Items()).stop();
 }
 
 QString ScanFailureText(const QString &path, const TScanFailures &failures)

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
-#include <QDesktopServices>
+#include <QDBusConnection>
 #include <QHeaderView>
 #include <QMenu>
 #include <QRandomGenerator>
@@ -114,6 +114,7 @@ private slots:
     void selectPath();
     void doubleClickTellsAndToggles();
     void contextMenuCopiesPath();
+    void contextMenuOpensFolder_data();
     void contextMenuOpensFolder();
     void contextMenuReloads();
     void contextMenuOfVirtualNode();
@@ -602,25 +603,74 @@ void TestListView::shiftF10OpensTheCurrentNodesMenu()
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("beta")));
 }
 
-class UrlCatcher : public QObject
+// The desktop's file manager as the bus knows it: a service of the test's own, on a connection
+// of its own to the test's bus.
+class FileManagerService : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
-    QList<QUrl> urls;
+    QStringList shown;
 public slots:
-    void open(const QUrl &url) { urls.append(url); }
+    void ShowFolders(const QStringList &uris, const QString &) { shown += uris; }
 };
 
+void TestListView::contextMenuOpensFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("uri"); // what the file manager is given, after the home folder
+    QTest::newRow("plain name") << "beta"
+                                << "/beta";
+    QTest::newRow("accented name") << "écrits"
+                                   << "/%C3%A9crits";
+}
+
+// On a session bus of the test's own, which starts no service: the file manager is the test's.
 void TestListView::contextMenuOpensFolder()
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    QVERIFY(m_tree->selectPath(m_home->filePath(QStringLiteral("beta"))));
-    chooseFromMenu(
-        m_tree->currentIndex(), QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(
-        catcher.urls, QList<QUrl> {QUrl::fromLocalFile(m_home->filePath(QStringLiteral("beta")))});
+    QFETCH(QString, folder);
+    QFETCH(QString, uri);
+    const QString configuration = m_home->filePath(QStringLiteral("bus.conf"));
+    QFile conf(configuration);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral(
+        "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                   .arg(m_home->path())
+                   .toUtf8());
+    conf.close();
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address")});
+    if (!daemon.waitForStarted())
+        QSKIP("dbus-daemon is not installed");
+    QTRY_VERIFY(daemon.canReadLine());
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    // The tree's side reaches this bus as the session bus, at its next call.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+    QDBusConnection::disconnectFromBus(QStringLiteral("qt_default_session_bus"));
+    FileManagerService service;
+    {
+        QDBusConnection fileManager
+            = QDBusConnection::connectToBus(address, QStringLiteral("gestionnaire"));
+        QVERIFY(fileManager.isConnected());
+        QVERIFY(fileManager.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+            &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(m_tree->selectPath(m_home->filePath(folder)));
+        chooseFromMenu(
+            m_tree->currentIndex(), QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
+        QTRY_COMPARE(service.shown,
+            QStringList {QStringLiteral("file://")
+                + QString::fromLatin1(QFile::encodeName(m_home->path()).toPercentEncoding("/"))
+                + uri});
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("gestionnaire"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("qt_default_session_bus"));
+    daemon.terminate();
+    daemon.waitForFinished();
 }
 
 void TestListView::contextMenuReloads()

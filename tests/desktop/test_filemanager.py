@@ -95,11 +95,14 @@ class SessionBus:
                     subprocess.run(["kill", pid[-1]], check=False)
         self.daemon.terminate()
         self.daemon.wait(timeout=30)
+        self.daemon.stdout.close()
 
 
 class OpenInFileManager(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="listorama-filemanager-")
+        # Last of the cleanups: the bus and the program go first.
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.data_home = os.path.join(self.root, "data")
         self.data_dir = os.path.join(self.root, "share")
         self.applications = os.path.join(self.data_home, "applications")
@@ -116,9 +119,6 @@ class OpenInFileManager(unittest.TestCase):
         with open(self.recorder, "w") as out:
             out.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> '{self.log}'\n")
         os.chmod(self.recorder, 0o755)
-
-    def tearDown(self):
-        shutil.rmtree(self.root, ignore_errors=True)
 
     def register(self, *entries, default=None):
         for name in entries:

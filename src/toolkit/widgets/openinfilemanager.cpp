@@ -22,8 +22,8 @@ namespace {
 const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString FileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 // A file manager that runs answers at once; one the bus starts for the call answers once it is
-// up (Thunar, started so on the tests' Xvfb, in well under a second). Past this the desktop's
-// applications for folders are asked instead.
+// up (Thunar, started so in test_filemanager, owned the name within half a second of the menu's
+// choice). Past this the desktop's applications for folders are asked instead.
 constexpr int FileManagerTimeout = 5000;
 
 constexpr char FolderType[] = "inode/directory";

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QtTest>
@@ -89,6 +90,7 @@ class TestListView : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -128,6 +130,10 @@ private:
     void armMenuChoice(const QString &caption, QStringList *captions, QList<bool> *enabled);
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // A session bus of the test's own, which starts no service, and where it listens.
+    QTemporaryDir m_busFolder;
+    QProcess m_bus;
+    QString m_busAddress;
     std::unique_ptr<TListView> m_list;
     std::unique_ptr<QAbstractItemModelTester> m_listTester;
     std::unique_ptr<TShellTreeView> m_tree;
@@ -139,6 +145,31 @@ void TestListView::initTestCase()
 {
     InstallAccessibleInterfaces();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString configuration = m_busFolder.filePath(QStringLiteral("bus.conf"));
+    QFile conf(configuration);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral(
+        "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                   .arg(m_busFolder.path())
+                   .toUtf8());
+    conf.close();
+    m_bus.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address")});
+    if (!m_bus.waitForStarted())
+        return;
+    QTRY_VERIFY(m_bus.canReadLine());
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    // Before anything here reaches the session bus: the tree's side reaches this one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+}
+
+void TestListView::cleanupTestCase()
+{
+    m_bus.terminate();
+    m_bus.waitForFinished();
 }
 
 void TestListView::init()
@@ -625,36 +656,17 @@ void TestListView::contextMenuOpensFolder_data()
                                    << "/%C3%A9crits";
 }
 
-// On a session bus of the test's own, which starts no service: the file manager is the test's.
+// On the test's session bus, which starts no service: the file manager is the test's.
 void TestListView::contextMenuOpensFolder()
 {
     QFETCH(QString, folder);
     QFETCH(QString, uri);
-    const QString configuration = m_home->filePath(QStringLiteral("bus.conf"));
-    QFile conf(configuration);
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(QStringLiteral(
-        "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
-        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                   .arg(m_home->path())
-                   .toUtf8());
-    conf.close();
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
-            QStringLiteral("--print-address")});
-    if (!daemon.waitForStarted())
+    if (m_busAddress.isEmpty())
         QSKIP("dbus-daemon is not installed");
-    QTRY_VERIFY(daemon.canReadLine());
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
-    // The tree's side reaches this bus as the session bus, at its next call.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    QDBusConnection::disconnectFromBus(QStringLiteral("qt_default_session_bus"));
     FileManagerService service;
     {
         QDBusConnection fileManager
-            = QDBusConnection::connectToBus(address, QStringLiteral("gestionnaire"));
+            = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("gestionnaire"));
         QVERIFY(fileManager.isConnected());
         QVERIFY(fileManager.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
             &service, QDBusConnection::ExportAllSlots));
@@ -668,9 +680,6 @@ void TestListView::contextMenuOpensFolder()
                 + uri});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("gestionnaire"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("qt_default_session_bus"));
-    daemon.terminate();
-    daemon.waitForFinished();
 }
 
 void TestListView::contextMenuReloads()

@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QShortcut>
 
 #include <iterator>
 #include <optional>
@@ -188,6 +189,40 @@ TExportFormat ExportFormatOf(const SaveChoice &choice)
                                                                : TExportFormat::Html;
 }
 
+// Takes a long task's progress off the status bar when the task ends, however it ends.
+class ProgressShown
+{
+public:
+    explicit ProgressShown(TEStatusBar *bar)
+        : m_bar(bar)
+    {
+    }
+    ~ProgressShown() { m_bar->setProgress(QString()); }
+    Q_DISABLE_COPY(ProgressShown)
+
+private:
+    TEStatusBar *m_bar;
+};
+
+// A shortcut on while a task runs, as it was before once the task ends (a listing started
+// during another's rounds of events ends first).
+class EnabledMeanwhile
+{
+public:
+    explicit EnabledMeanwhile(QShortcut *shortcut)
+        : m_shortcut(shortcut)
+        , m_was(shortcut->isEnabled())
+    {
+        m_shortcut->setEnabled(true);
+    }
+    ~EnabledMeanwhile() { m_shortcut->setEnabled(m_was); }
+    Q_DISABLE_COPY(EnabledMeanwhile)
+
+private:
+    QShortcut *m_shortcut;
+    bool m_was;
+};
+
 // Ends the event loop once the current event has been handled. Not quit(), which first asks
 // every window to close and gives up when one of them refuses.
 void EndProgram()
@@ -211,6 +246,7 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
     , HHComp1(new THHComp(this))
     , QuickReportRedure(new TQuickReportRedure(ListView1->Items(), EStatusBar1, this))
     , PrintClock(TPrintProgressBox::SteadyClock())
+    , m_escapeStopsListing(new QShortcut(QKeySequence(Qt::Key_Escape), this))
 {
     setObjectName(QStringLiteral("PrincipalForm"));
     setWindowTitle(Caption);
@@ -260,6 +296,11 @@ TPrincipalForm::TPrincipalForm(QWidget *parent)
         &TPrincipalForm::ShellTreeView1ListSubfolders);
     ConnectHandler(ShellTreeView1, &TShellTreeView::filteredListingAsked, this,
         &TPrincipalForm::ShellTreeView1ListFiltered);
+
+    // A listing stopped by Escape leaves what Effacer leaves.
+    m_escapeStopsListing->setEnabled(false);
+    ConnectHandler(
+        m_escapeStopsListing, &QShortcut::activated, this, &TPrincipalForm::Image17Click);
 }
 
 TPrincipalForm::~TPrincipalForm()
@@ -353,12 +394,8 @@ bool TPrincipalForm::writeOffThread(const TContentProducer &content, const TWrit
     const bool shown = isVisible();
     TWriteJob job(
         rows.count(), [this](int percent) { EStatusBar1->setProgress(WriteProgress.arg(percent)); },
-        [this, shown] { return shown && !isVisible(); }, m_writeClock);
-    struct ProgressCleared
-    {
-        TEStatusBar *bar;
-        ~ProgressCleared() { bar->setProgress(QString()); }
-    } cleared {EStatusBar1};
+        [this, shown] { return shown && !isVisible(); }, m_progressClock);
+    const ProgressShown progressShown(EStatusBar1);
     return job.run(content, delivery);
 }
 
@@ -366,6 +403,7 @@ void TPrincipalForm::Image17Click()
 {
     if (writeUnderWay())
         return;
+    StopListing(ListView1);
     ListView1->clear();
 }
 
@@ -489,8 +527,17 @@ void TPrincipalForm::listFolder(
     // The status text and the current folder name the folder read, whatever the tree shows
     // once the listing is done.
     EditREPERTOIRE->setText(shown);
+    // Past its first second the listing counts the files read over the status text, which
+    // stays as it is until the listing ends; Escape stops it meanwhile.
+    TProgressPace pace(m_progressClock);
+    const ProgressShown progressShown(EStatusBar1);
+    const auto progress = [this, &pace](int files) {
+        if (pace.due(files))
+            EStatusBar1->setProgress(ListingProgressText(files));
+    };
+    const EnabledMeanwhile escapeStops(m_escapeStopsListing);
     TScanFailures failures;
-    if (!ScanFolder(folder, ListView1, &failures, choice))
+    if (!ScanFolder(folder, ListView1, &failures, progress, choice))
         return;
     EStatusBar1->setCaption(StatusText(shown, ListView1->Items()->count(), choice));
     EditREPERTOIRE->setText(shown);

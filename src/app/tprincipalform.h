@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLineEdit;
+class QShortcut;
 class TEStatusBar;
 class TGPanel;
 class THHComp;
@@ -83,8 +84,9 @@ public:
     // to its nearest folder shown, as the choice says. Throws std::runtime_error, with the
     // error box's text, for anything that is not a folder that can be read.
     void OpenFolder(const QByteArray &given, const TListingChoice &choice = {});
-    // Where a write's progress reads the time; the system's steady clock unless a test sets it.
-    void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
+    // Where the progress of a listing or a write reads the time; the system's steady clock
+    // unless a test sets it.
+    void setProgressClock(TProgressPace::Clock clock) { m_progressClock = std::move(clock); }
 
     // The save dialogs, SaveDialogTXT and SaveDialogHTM, made by Enregistrer and Exporter for
     // one showing, place themselves over the window as they open.
@@ -115,5 +117,7 @@ private:
     bool writeUnderWay() const { return m_writing; }
 
     bool m_writing = false;
-    TProgressPace::Clock m_writeClock;
+    TProgressPace::Clock m_progressClock;
+    // Escape, which stops a listing as Effacer does while one runs, and does nothing otherwise.
+    QShortcut *m_escapeStopsListing;
 };

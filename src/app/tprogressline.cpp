@@ -1,10 +1,9 @@
 #include "tprogressline.h"
 
-#include <QString>
+#include "listingtexts.h"
 
 namespace {
 
-const QString ListingText = QStringLiteral("Lecture en cours : %1 fichier(s)…");
 // Back to the line's start, then clear it to its end.
 constexpr char Erase[] = "\r\x1b[K";
 
@@ -25,7 +24,7 @@ void TProgressLine::show(int files)
 {
     if (!m_pace.due(files))
         return;
-    m_write(QByteArray(Erase) + ListingText.arg(files).toUtf8());
+    m_write(QByteArray(Erase) + ListingProgressText(files).toUtf8());
     m_shown = true;
 }
 

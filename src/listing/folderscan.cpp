@@ -18,15 +18,20 @@ QString FailureCause(int error)
 } // namespace
 
 bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures,
-    const TListingChoice &choice)
+    const TScanProgress &progress, const TListingChoice &choice)
 {
-    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures, {}, choice);
+    return TFolderScanner::Of(*list->Items()).scan(folder, list, failures, progress, choice);
 }
 
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures,
     const TScanProgress &progress, const TListingChoice &choice)
 {
     return TFolderScanner::Of(*rows).scan(folder, nullptr, failures, progress, choice);
+}
+
+void StopListing(TListView *list)
+{
+    TFolderScanner::Of(*list->Items()).stop();
 }
 
 QString ScanFailureText(const QString &path, const TScanFailures &failures)

@@ -17,16 +17,19 @@ class TListViewModel;
 // and date text, the small icon from the list's image list, and the size, time and folder rank
 // beside them. Waiting events run while it works, and the list is redrawn once at its end.
 // Answers false when the listing was given up before its end, because another listing of the
-// same list started meanwhile (it then owns the list) or the list's window was closed. Says
-// what could not be read in *failures, when given. The choice adds the files of the subfolders
-// and keeps only the names its filter matches.
-bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr,
-    const TListingChoice &choice = {});
-// The same into rows that no window shows; progress, when given, is told the number of rows read
-// so far at each round of events.
+// same list started meanwhile (it then owns the list), it was stopped, or the list's window was
+// closed. Says what could not be read in *failures, when given; progress, when given, is told the
+// number of rows read so far at each round of events. The choice adds the files of the
+// subfolders and keeps only the names its filter matches.
 using TScanProgress = std::function<void(int rowsRead)>;
+bool ScanFolder(const QByteArray &folder, TListView *list, TScanFailures *failures = nullptr,
+    const TScanProgress &progress = {}, const TListingChoice &choice = {});
+// The same into rows that no window shows.
 bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *failures = nullptr,
     const TScanProgress &progress = {}, const TListingChoice &choice = {});
+// Stops the listing of that list under way, if one is: its ScanFolder answers false at its next
+// round of events, and its rows are left for the caller to clear.
+void StopListing(TListView *list);
 
 // The error box's text for what a listing of that folder could not read, the folder shown by
 // the display rule of names; empty when it read everything.

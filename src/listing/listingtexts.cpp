@@ -50,3 +50,8 @@ QString StatusText(const QString &folder, int count, const TListingChoice &choic
             + QLatin1Char(')');
     return text + QLatin1Char(' ') + QString::number(count) + QStringLiteral(" fichier(s)");
 }
+
+QString ListingProgressText(int files)
+{
+    return QStringLiteral("Lecture en cours : %1 fichier(s)…").arg(files);
+}

@@ -140,6 +140,13 @@ void TFolderScanner::setStuckAfter(std::chrono::milliseconds stuckAfter)
     m_stuckAfter = stuckAfter;
 }
 
+void TFolderScanner::stop()
+{
+    ++m_latest;
+    if (m_job)
+        m_job->cancel();
+}
+
 TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
 {
     TFolderScanner *scanner
@@ -150,9 +157,8 @@ TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
 bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
     const Progress &progress, const TListingChoice &choice)
 {
-    const int scan = ++m_latest;
-    if (m_job)
-        m_job->cancel();
+    stop();
+    const int scan = m_latest;
     // Closing the window ends the program: the listing stops at its next round of events.
     const QWidget *window = view ? view->window() : nullptr;
     const bool shown = window && window->isVisible();

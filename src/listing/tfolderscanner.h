@@ -28,6 +28,8 @@ public:
     using Progress = std::function<void(int rowsRead)>;
     bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
         const Progress &progress = {}, const TListingChoice &choice = {});
+    // Stops the listing under way, if one is: its scan answers false at its next round of events.
+    void stop();
     // A call on an entry that lasts longer than this ends the listing's wait for it: the
     // listing goes on without the entry, counted as unreadable (TScanJob::DefaultStuckAfter).
     void setStuckAfter(std::chrono::milliseconds stuckAfter);

@@ -127,7 +127,7 @@ void TestExportCommands::write(const QString &output, const QString &fileName)
 void TestExportCommands::whileWriting(const std::function<void()> &probe)
 {
     auto looks = std::make_shared<int>(0);
-    m_form->setWriteClock([looks, probe]() -> qint64 {
+    m_form->setProgressClock([looks, probe]() -> qint64 {
         // The first look is the write's start, the second its first look at its progress,
         // made on the interface thread while the write is under way.
         if (++*looks == 2)

@@ -379,11 +379,13 @@ void TestListFolder::clearDuringListing()
 {
     const QString folder = m_work->filePath(QStringLiteral("efface"));
     MakeTextFiles(folder, 30);
-    // "Effacer" before the first entry: the listing goes on into the emptied list.
+    // "Effacer" before the first entry stops the listing: the list stays empty, the status text
+    // as it was, the current folder the one being read, as Effacer leaves them.
     QTimer::singleShot(0, this, [this] { m_form->Image17Click(); });
     list(folder);
-    QCOMPARE(m_form->ListView1->Items()->count(), 30);
-    QCOMPARE(m_form->EStatusBar1->Caption(), folder + QStringLiteral(" 30 fichier(s)"));
+    QCOMPARE(m_form->ListView1->Items()->count(), 0);
+    QCOMPARE(m_form->EStatusBar1->Caption(), QString());
+    QCOMPARE(m_form->EditREPERTOIRE->text(), folder);
 }
 
 void TestListFolder::closingWindowDuringListing()

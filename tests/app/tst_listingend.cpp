@@ -130,16 +130,18 @@ void TestListingEnd::commandsAsTheRowsArrive_data()
     QTest::addColumn<QString>("listed"); // the folder the status text names in the end
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<int>("seen"); // the rows the command found
+    QTest::addColumn<bool>("stopped"); // the listing stopped: the status text left as it was
 
     // A reader finds every row, in order.
     QTest::newRow("lecture") << "lecture"
-                             << "premier" << Numbered(40) << 40;
+                             << "premier" << Numbered(40) << 40 << false;
     // A second double click ends the first listing, as during the scan.
     QTest::newRow("second double clic") << "second"
-                                        << "second" << Numbered(2) << 2;
-    // "Effacer" empties the list; the status counts the rows left, as after one during the scan.
+                                        << "second" << Numbered(2) << 2 << false;
+    // "Effacer" empties the list and stops the listing, as during the scan: the status text
+    // stays as it was, empty before any listing.
     QTest::newRow("Effacer") << "effacer"
-                             << "premier" << QStringList() << 0;
+                             << "premier" << QStringList() << 0 << true;
 }
 
 void TestListingEnd::commandsAsTheRowsArrive()
@@ -148,6 +150,7 @@ void TestListingEnd::commandsAsTheRowsArrive()
     QFETCH(QString, listed);
     QFETCH(QStringList, rows);
     QFETCH(int, seen);
+    QFETCH(bool, stopped);
     const QString first = m_work->filePath(QStringLiteral("premier"));
     const QString second = m_work->filePath(QStringLiteral("second"));
     MakeTextFiles(first, 40);
@@ -164,8 +167,8 @@ void TestListingEnd::commandsAsTheRowsArrive()
     QCOMPARE(found, seen);
     QCOMPARE(Captions(m_form->ListView1), rows);
     const QString folder = m_work->filePath(listed);
-    QCOMPARE(
-        m_form->EStatusBar1->Caption(), folder + QStringLiteral(" %1 fichier(s)").arg(rows.size()));
+    QCOMPARE(m_form->EStatusBar1->Caption(),
+        stopped ? QString() : folder + QStringLiteral(" %1 fichier(s)").arg(rows.size()));
     QCOMPARE(m_form->EditREPERTOIRE->text(), folder);
 }
 

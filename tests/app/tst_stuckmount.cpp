@@ -268,10 +268,9 @@ void TestStuckMount::commandWhileStuck()
             QVERIFY(m_form->ShellTreeView1->selectPath(other));
             emit m_form->ShellTreeView1->dblClick();
         } else if (command == QLatin1String("Effacer")) {
-            // The list is emptied at once; the listing goes on, until the window closes.
+            // The list is emptied and the listing stopped at once, the window still open.
             m_form->Image17Click();
             QCOMPARE(m_form->ListView1->Items()->count(), 0);
-            m_form->close();
         } else {
             m_form->close();
         }

@@ -2,14 +2,13 @@
 
 #include "enterkey.h"
 #include "focusframe.h"
+#include "openinfilemanager.h"
 #include "tshelltreemodel.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QUrl>
 
 namespace {
 
@@ -154,7 +153,7 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent *event)
 
 void TShellTreeView::openInFileManager(const QModelIndex &index)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_model->path(index)));
+    OpenInFileManager(m_model->folderPath(index), this);
 }
 
 // The menu made the node current: the listing takes the selected folder, as a double click.

@@ -9,9 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
-#include <QDesktopServices>
+#include <QDBusConnection>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QtTest>
@@ -89,6 +90,7 @@ class TestListView : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -114,6 +116,7 @@ private slots:
     void selectPath();
     void doubleClickTellsAndToggles();
     void contextMenuCopiesPath();
+    void contextMenuOpensFolder_data();
     void contextMenuOpensFolder();
     void contextMenuReloads();
     void contextMenuOfVirtualNode();
@@ -127,6 +130,10 @@ private:
     void armMenuChoice(const QString &caption, QStringList *captions, QList<bool> *enabled);
 
     std::unique_ptr<QTemporaryDir> m_home;
+    // A session bus of the test's own, which starts no service, and where it listens.
+    QTemporaryDir m_busFolder;
+    QProcess m_bus;
+    QString m_busAddress;
     std::unique_ptr<TListView> m_list;
     std::unique_ptr<QAbstractItemModelTester> m_listTester;
     std::unique_ptr<TShellTreeView> m_tree;
@@ -138,6 +145,31 @@ void TestListView::initTestCase()
 {
     InstallAccessibleInterfaces();
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    const QString configuration = m_busFolder.filePath(QStringLiteral("bus.conf"));
+    QFile conf(configuration);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral(
+        "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                   .arg(m_busFolder.path())
+                   .toUtf8());
+    conf.close();
+    m_bus.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address")});
+    if (!m_bus.waitForStarted())
+        return;
+    QTRY_VERIFY(m_bus.canReadLine());
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
+    // Before anything here reaches the session bus: the tree's side reaches this one.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.toUtf8());
+}
+
+void TestListView::cleanupTestCase()
+{
+    m_bus.terminate();
+    m_bus.waitForFinished();
 }
 
 void TestListView::init()
@@ -602,25 +634,52 @@ void TestListView::shiftF10OpensTheCurrentNodesMenu()
     QCOMPARE(QApplication::clipboard()->text(), m_home->filePath(QStringLiteral("beta")));
 }
 
-class UrlCatcher : public QObject
+// The desktop's file manager as the bus knows it: a service of the test's own, on a connection
+// of its own to the test's bus.
+class FileManagerService : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
-    QList<QUrl> urls;
+    QStringList shown;
 public slots:
-    void open(const QUrl &url) { urls.append(url); }
+    void ShowFolders(const QStringList &uris, const QString &) { shown += uris; }
 };
 
+void TestListView::contextMenuOpensFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("uri"); // what the file manager is given, after the home folder
+    QTest::newRow("plain name") << "beta"
+                                << "/beta";
+    QTest::newRow("accented name") << "écrits"
+                                   << "/%C3%A9crits";
+}
+
+// On the test's session bus, which starts no service: the file manager is the test's.
 void TestListView::contextMenuOpensFolder()
 {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    QVERIFY(m_tree->selectPath(m_home->filePath(QStringLiteral("beta"))));
-    chooseFromMenu(
-        m_tree->currentIndex(), QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(
-        catcher.urls, QList<QUrl> {QUrl::fromLocalFile(m_home->filePath(QStringLiteral("beta")))});
+    QFETCH(QString, folder);
+    QFETCH(QString, uri);
+    if (m_busAddress.isEmpty())
+        QSKIP("dbus-daemon is not installed");
+    FileManagerService service;
+    {
+        QDBusConnection fileManager
+            = QDBusConnection::connectToBus(m_busAddress, QStringLiteral("gestionnaire"));
+        QVERIFY(fileManager.isConnected());
+        QVERIFY(fileManager.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+            &service, QDBusConnection::ExportAllSlots));
+        QVERIFY(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(m_tree->selectPath(m_home->filePath(folder)));
+        chooseFromMenu(
+            m_tree->currentIndex(), QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
+        QTRY_COMPARE(service.shown,
+            QStringList {QStringLiteral("file://")
+                + QString::fromLatin1(QFile::encodeName(m_home->path()).toPercentEncoding("/"))
+                + uri});
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("gestionnaire"));
 }
 
 void TestListView::contextMenuReloads()

@@ -1,6 +1,7 @@
 #include "tsortkeys.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +30,8 @@ bool IsPlainName(QByteArrayView bytes)
 // then each level after a separator byte, runs of the common weight of a level written as one
 // byte a run (up to a count) and a nul at the end.
 constexpr unsigned char LevelSeparator = 0x01;
+constexpr char16_t FirstPrintable = 0x20;
+constexpr char16_t LastPrintable = 0x7e;
 constexpr unsigned char CommonWeight = 0x05;
 struct CommonRuns
 {
@@ -61,8 +64,8 @@ unsigned char *WriteCommonRun(
 // every pair of characters and of long runs before it is used.
 struct TSortKeys::AsciiWeights
 {
-    static constexpr char16_t First = 0x20;
-    static constexpr char16_t Last = 0x7e;
+    static constexpr char16_t First = FirstPrintable;
+    static constexpr char16_t Last = LastPrintable;
     static constexpr int Count = Last - First + 1;
 
     std::array<std::array<unsigned char, 3>, Count> primaries {};
@@ -187,6 +190,31 @@ bool MayWriteAscii(const UCollator *collator)
         && U_SUCCESS(status);
 }
 
+// Whether the collator joins printable ASCII characters anywhere: a contraction ("ch" of Czech)
+// or a character weighed by the ones before it, wholly of such characters, would apply to an
+// ASCII caption, however long. Those that take another character (the root's "l·") never do.
+bool JoinsAscii(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<USet, void (*)(USet *)> joined(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator, joined.get(), nullptr, true, &status);
+    if (U_FAILURE(status))
+        return true;
+    for (int i = 0; i < uset_getItemCount(joined.get()); ++i) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[64];
+        const int length = uset_getItem(joined.get(), i, &start, &end, text, 64, &status);
+        if (U_FAILURE(status) || length > 64)
+            return true;
+        if (length > 0 && std::all_of(text, text + length, [](UChar c) {
+                return c >= FirstPrintable && c <= LastPrintable;
+            }))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // Read and checked once per collator's locale: the check asks ICU for some ten thousand keys.
@@ -201,7 +229,8 @@ std::shared_ptr<const TSortKeys::AsciiWeights> TSortKeys::asciiWeights(
         return found->second;
     auto weights = std::make_shared<AsciiWeights>();
     std::shared_ptr<const AsciiWeights> usable;
-    if (MayWriteAscii(collator) && weights->read(collator) && weights->writesAsIcu(collator))
+    if (MayWriteAscii(collator) && !JoinsAscii(collator) && weights->read(collator)
+        && weights->writesAsIcu(collator))
         usable = weights;
     known.emplace(name, usable);
     return usable;

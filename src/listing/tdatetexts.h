@@ -23,6 +23,9 @@ public:
 
 private:
     void appendDateText(const QDate &date, const QTime &time, QString &out) const;
+    // After a date written from dateStart on: the time, unless the date is blank or it is
+    // midnight.
+    void appendTimeOfDay(qsizetype dateStart, int hour, int minute, int second, QString &out) const;
 
     TDateTimeFormat m_format;
     TZoneOffsets m_zone;

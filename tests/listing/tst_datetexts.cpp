@@ -24,6 +24,7 @@ private slots:
 
     void appendDateText_data();
     void appendDateText();
+    void everyDayOfEightCenturies();
 };
 
 void TestDateTexts::initTestCase()
@@ -66,6 +67,21 @@ void TestDateTexts::appendDateText_data()
         << american << QDateTime(day, QTime(12, 0)) << "3/15/11 12:00:00 PM";
     QTest::newRow("Egyptian digits") << egyptian << QDateTime(day, QTime(14, 22, 9))
                                      << QStringLiteral("١٥\u200F/٣\u200F/٢٠١١ ٢:٢٢:٠٨ م");
+    // The calendar's edges: leap days of the centuries, the first and last years written.
+    QTest::newRow("leap day of 2000")
+        << french << QDateTime(QDate(2000, 2, 29), QTime(12, 0)) << "29/02/2000 12:00:00";
+    QTest::newRow("1900 has no leap day")
+        << french << QDateTime(QDate(1900, 3, 1), QTime(12, 0)) << "01/03/1900 12:00:00";
+    QTest::newRow("last day of 2100's February")
+        << french << QDateTime(QDate(2100, 2, 28), QTime(23, 0)) << "28/02/2100 23:00:00";
+    QTest::newRow("before 1970") << french << QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59))
+                                 << "31/12/1969 23:59:58";
+    QTest::newRow("year 1") << french << QDateTime(QDate(1, 1, 1), QTime(12, 0, 3))
+                            << "01/01/0001 12:00:02";
+    QTest::newRow("year 9999") << french << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59))
+                               << "31/12/9999 23:59:58";
+    QTest::newRow("1 BC is not written")
+        << french << QDateTime(QDate(-1, 12, 31), QTime(12, 0)) << "";
     QTest::newRow("year 10000 is not written")
         << french << QDateTime(QDate(10000, 1, 1), QTime(12, 0)) << "";
     QTest::newRow("year 10000, American")
@@ -88,6 +104,23 @@ void TestDateTexts::appendDateText()
     QCOMPARE(row, Before + text);
     texts.appendDateText(seconds, row);
     QCOMPARE(row, Before + text + text);
+}
+
+// The rows' dates are worked out from the day's number: each day's text is the one QDate's
+// calendar gives, from 1600 to 2400 (two turns of the leap years' 400-year rule).
+void TestDateTexts::everyDayOfEightCenturies()
+{
+    TDateTexts texts;
+    const qint64 first = QDate(1599, 12, 25).toJulianDay();
+    const qint64 last = QDate(2401, 1, 7).toJulianDay();
+    for (qint64 day = first; day <= last; ++day) {
+        const qint64 noon = (day - 2440588) * 86400 + 43200;
+        const QString made = texts.dateText(noon);
+        const QString expected = DateText(QDateTime::fromSecsSinceEpoch(noon));
+        if (made != expected)
+            QFAIL(
+                qPrintable(QStringLiteral("%1: %2, QDate gives %3").arg(noon).arg(made, expected)));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDateTexts)

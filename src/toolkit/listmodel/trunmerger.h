@@ -103,8 +103,17 @@ private:
     void mergeInto(
         const int *left, const int *leftEnd, const int *right, const int *rightEnd, int *out) const
     {
-        while (left != leftEnd && right != rightEnd)
+        // The keys of the rows a few steps ahead are asked for before they are compared: in a
+        // large merge each row's key lies anywhere in memory, and waiting for it took most of
+        // the merges' time (perf over bench_scan --list, a million files).
+        constexpr std::ptrdiff_t Ahead = 8;
+        while (left != leftEnd && right != rightEnd) {
+            if (leftEnd - left > Ahead)
+                __builtin_prefetch(m_keys.key(left[Ahead]));
+            if (rightEnd - right > Ahead)
+                __builtin_prefetch(m_keys.key(right[Ahead]));
             *out++ = before(*right, *left) ? *right++ : *left++;
+        }
         out = std::copy(left, leftEnd, out);
         if (out != right)
             std::copy(right, rightEnd, out);

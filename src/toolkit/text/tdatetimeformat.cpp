@@ -159,6 +159,12 @@ void TDateTimeFormat::appendDate(const QDate &date, QString &out) const
     int month = 0;
     int day = 0;
     date.getDate(&year, &month, &day);
+    // QDate has no year 0: its year -1 is the astronomers' 0.
+    appendDate(year < 0 ? year + 1 : year, month, day, out);
+}
+
+void TDateTimeFormat::appendDate(int year, int month, int day, QString &out) const
+{
     // The formats have no era, so a year before 1 would pass for one after it, and their years
     // have four digits.
     if (year < 1 || year > 9999)
@@ -166,17 +172,21 @@ void TDateTimeFormat::appendDate(const QDate &date, QString &out) const
     if (m_date.fast)
         writeDate(year, month, day, out);
     else
-        out += m_locale.toString(date, QLocale::ShortFormat);
+        out += m_locale.toString(QDate(year, month, day), QLocale::ShortFormat);
 }
 
 void TDateTimeFormat::appendTime(const QTime &time, QString &out) const
 {
-    if (!time.isValid())
-        return;
+    if (time.isValid())
+        appendTime(time.hour(), time.minute(), time.second(), out);
+}
+
+void TDateTimeFormat::appendTime(int hour, int minute, int second, QString &out) const
+{
     if (m_time.fast)
-        writeTime(time.hour(), time.minute(), time.second(), out);
+        writeTime(hour, minute, second, out);
     else
-        out += m_locale.toString(time, m_timePattern);
+        out += m_locale.toString(QTime(hour, minute, second), m_timePattern);
 }
 
 TDateTimeFormat::Format TDateTimeFormat::compile(QStringView pattern, bool ofTime)

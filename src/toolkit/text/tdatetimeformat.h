@@ -25,6 +25,11 @@ public:
     void appendDate(const QDate &date, QString &out) const;
     // Appends the long time format without the time zone, as in 14:22:08 with French settings.
     void appendTime(const QTime &time, QString &out) const;
+    // The same from the fields' numbers (a valid date of the proleptic Gregorian calendar, the
+    // year counted as astronomers do, 0 before 1; a valid time): no QDate or QTime is made
+    // where the steps write them, a listing's every row.
+    void appendDate(int year, int month, int day, QString &out) const;
+    void appendTime(int hour, int minute, int second, QString &out) const;
     // Whether both formats are written by the steps, rather than by QLocale.
     bool writesBySteps() const { return m_date.fast && m_time.fast; }
 

@@ -1,9 +1,14 @@
 #include "tsortkeys.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -21,7 +26,215 @@ bool IsPlainName(QByteArrayView bytes)
         bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '?'; });
 }
 
+// ICU's sort keys, as the collators of a tertiary strength write them: the primary weights,
+// then each level after a separator byte, runs of the common weight of a level written as one
+// byte a run (up to a count) and a nul at the end.
+constexpr unsigned char LevelSeparator = 0x01;
+constexpr char16_t FirstPrintable = 0x20;
+constexpr char16_t LastPrintable = 0x7e;
+constexpr unsigned char CommonWeight = 0x05;
+struct CommonRuns
+{
+    unsigned char low; // a run's byte before a lower weight or the level's end: low + count - 1
+    unsigned char high; // before a higher weight: high - (count - 1)
+    int most; // commons that one byte holds
+};
+constexpr CommonRuns SecondaryRuns {0x05, 0x45, 0x21};
+constexpr CommonRuns TertiaryRuns {0x05, 0xc5, 0x61};
+
+unsigned char *WriteCommonRun(
+    unsigned char *to, int count, bool beforeHigher, const CommonRuns &runs)
+{
+    if (count == 0)
+        return to;
+    for (--count; count >= runs.most; count -= runs.most)
+        *to++ = static_cast<unsigned char>(runs.low + runs.most - 1);
+    *to++ = static_cast<unsigned char>(beforeHigher ? runs.high - count : runs.low + count);
+    return to;
+}
+
 } // namespace
+
+// The keys of printable ASCII captions, most names of a listing, written from each character's
+// weights rather than by ICU, which took several hundred nanoseconds a name, most of a row's
+// texts (perf over bench_scan --list). Where the collator gives every such character one
+// primary of up to three bytes, the common secondary and a one-byte tertiary, and nothing joins
+// characters (no contraction, no compression of primaries), its key is those weights in a row;
+// the weights are read from ICU's own keys, and the writing is checked against ICU's keys of
+// every pair of characters and of long runs before it is used.
+struct TSortKeys::AsciiWeights
+{
+    static constexpr char16_t First = FirstPrintable;
+    static constexpr char16_t Last = LastPrintable;
+    static constexpr int Count = Last - First + 1;
+
+    std::array<std::array<unsigned char, 3>, Count> primaries {};
+    std::array<unsigned char, Count> primaryLengths {}; // 0: the character is ICU's to weigh
+    std::array<unsigned char, Count> tertiaries {};
+
+    // The key's bytes written at `to`, its nul included; 0 where a character is not in the
+    // table, and more than room where the key would not fit.
+    std::size_t write(QStringView caption, unsigned char *to, std::size_t room) const
+    {
+        const std::size_t n = std::size_t(caption.size());
+        if (n == 0)
+            return 0;
+        for (QChar c : caption) {
+            const char16_t u = c.unicode();
+            if (u < First || u > Last || primaryLengths[u - First] == 0)
+                return 0;
+        }
+        // Three bytes a primary, a tertiary each and a secondary run byte per 33 at most.
+        const std::size_t most = 4 * n + n / 32 + 5;
+        if (most > room)
+            return most;
+        unsigned char *at = to;
+        for (QChar c : caption) {
+            const int index = c.unicode() - First;
+            for (int i = 0; i < primaryLengths[index]; ++i)
+                *at++ = primaries[index][i];
+        }
+        *at++ = LevelSeparator;
+        at = WriteCommonRun(at, int(n), false, SecondaryRuns);
+        *at++ = LevelSeparator;
+        int commons = 0;
+        for (QChar c : caption) {
+            const unsigned char tertiary = tertiaries[c.unicode() - First];
+            if (tertiary == CommonWeight) {
+                ++commons;
+                continue;
+            }
+            at = WriteCommonRun(at, commons, tertiary > CommonWeight, TertiaryRuns);
+            commons = 0;
+            *at++ = tertiary;
+        }
+        at = WriteCommonRun(at, commons, false, TertiaryRuns);
+        *at++ = '\0';
+        return std::size_t(at - to);
+    }
+
+    // Reads each character's weights from its key alone; false where a key is not of the form
+    // written above.
+    bool read(const UCollator *collator)
+    {
+        for (int index = 0; index < Count; ++index) {
+            const UChar c = UChar(First + index);
+            unsigned char key[32];
+            const int size = ucol_getSortKey(collator, &c, 1, key, int(sizeof key));
+            if (size < 6 || size > int(sizeof key))
+                return false;
+            const std::ptrdiff_t primary = std::find(key, key + size, LevelSeparator) - key;
+            if (primary < 1 || primary > 3 || size != primary + 5
+                || key[primary + 1] != CommonWeight || key[primary + 2] != LevelSeparator
+                || key[primary + 3] <= LevelSeparator || key[primary + 4] != 0)
+                return false;
+            std::copy(key, key + primary, primaries[std::size_t(index)].begin());
+            primaryLengths[std::size_t(index)] = static_cast<unsigned char>(primary);
+            tertiaries[std::size_t(index)] = key[primary + 3];
+        }
+        return true;
+    }
+
+    bool sameAsIcu(const UCollator *collator, const std::u16string &text) const
+    {
+        unsigned char ours[2048];
+        unsigned char icu[2048];
+        const std::size_t size
+            = write(QStringView(text.data(), qsizetype(text.size())), ours, sizeof ours);
+        const int icuSize = ucol_getSortKey(collator, reinterpret_cast<const UChar *>(text.data()),
+            int(text.size()), icu, int(sizeof icu));
+        return size > 0 && size <= sizeof ours && std::size_t(icuSize) == size
+            && std::equal(ours, ours + size, icu);
+    }
+
+    // Every pair of characters (whatever joins two characters shows in a pair), and runs of
+    // the commons long enough to take several bytes, before the level's end and before a
+    // higher weight.
+    bool writesAsIcu(const UCollator *collator) const
+    {
+        std::u16string text(2, u' ');
+        for (char16_t a = First; a <= Last; ++a) {
+            for (char16_t b = First; b <= Last; ++b) {
+                text[0] = a;
+                text[1] = b;
+                if (!sameAsIcu(collator, text))
+                    return false;
+            }
+        }
+        for (const char16_t *unit : {u"a", u"A", u"aA", u"Aa", u"a-", u"W"}) {
+            for (int n : {32, 33, 34, 66, 67, 96, 97, 98, 194, 195, 200}) {
+                text.clear();
+                for (int i = 0; i < n; ++i)
+                    text += unit;
+                if (!sameAsIcu(collator, text) || !sameAsIcu(collator, text + u"A"))
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// Only the collators of a tertiary strength, blanks and punctuation weighed, no level of case
+// and no accents read backwards, write keys of that form.
+bool MayWriteAscii(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const auto is = [&](UColAttribute attribute, UColAttributeValue value) {
+        return ucol_getAttribute(collator, attribute, &status) == value;
+    };
+    return is(UCOL_STRENGTH, UCOL_TERTIARY) && is(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE)
+        && is(UCOL_CASE_LEVEL, UCOL_OFF) && is(UCOL_CASE_FIRST, UCOL_OFF)
+        && is(UCOL_FRENCH_COLLATION, UCOL_OFF) && is(UCOL_NUMERIC_COLLATION, UCOL_OFF)
+        && U_SUCCESS(status);
+}
+
+// Whether the collator joins printable ASCII characters anywhere: a contraction ("ch" of Czech)
+// or a character weighed by the ones before it, wholly of such characters, would apply to an
+// ASCII caption, however long. Those that take another character (the root's "l·") never do.
+bool JoinsAscii(const UCollator *collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<USet, void (*)(USet *)> joined(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator, joined.get(), nullptr, true, &status);
+    if (U_FAILURE(status))
+        return true;
+    for (int i = 0; i < uset_getItemCount(joined.get()); ++i) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[64];
+        const int length = uset_getItem(joined.get(), i, &start, &end, text, 64, &status);
+        if (U_FAILURE(status) || length > 64)
+            return true;
+        if (length > 0 && std::all_of(text, text + length, [](UChar c) {
+                return c >= FirstPrintable && c <= LastPrintable;
+            }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Read and checked once per collator's locale: the check asks ICU for some ten thousand keys.
+std::shared_ptr<const TSortKeys::AsciiWeights> TSortKeys::asciiWeights(
+    const UCollator *collator, const QByteArray &name)
+{
+    static std::mutex &lock = *new std::mutex;
+    static auto &known = *new std::map<QByteArray, std::shared_ptr<const AsciiWeights>>;
+    const std::lock_guard<std::mutex> held(lock);
+    const auto found = known.find(name);
+    if (found != known.end())
+        return found->second;
+    auto weights = std::make_shared<AsciiWeights>();
+    std::shared_ptr<const AsciiWeights> usable;
+    if (MayWriteAscii(collator) && !JoinsAscii(collator) && weights->read(collator)
+        && weights->writesAsIcu(collator))
+        usable = weights;
+    known.emplace(name, usable);
+    return usable;
+}
 
 TSortKeys::TSortKeys(const QLocale &locale, bool numbersByValue)
 {
@@ -47,7 +260,9 @@ TSortKeys::TSortKeys(const QLocale &locale, bool numbersByValue)
         ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
         // "a1" and "a01" then have one key: the names' bytes order them.
         m_plainNamesAlone = false;
+        return;
     }
+    m_ascii = asciiWeights(m_collator, name);
 }
 
 TSortKeys::~TSortKeys()
@@ -103,9 +318,14 @@ void TSortKeys::append(const QString &caption, QByteArrayView name, quint32 fold
         if (m_free < MostFolderBytes)
             return m_free + 1;
         const std::size_t prefix = writeFolder(folder);
-        return prefix
-            + std::size_t(ucol_getSortKey(m_collator, text, length,
-                reinterpret_cast<uint8_t *>(m_next + prefix), int(m_free - prefix)));
+        auto *to = reinterpret_cast<uint8_t *>(m_next + prefix);
+        const std::size_t room = m_free - prefix;
+        if (m_ascii) {
+            const std::size_t written = m_ascii->write(caption, to, room);
+            if (written > 0)
+                return prefix + written;
+        }
+        return prefix + std::size_t(ucol_getSortKey(m_collator, text, length, to, int(room)));
     };
     std::size_t size = write();
     if (size + nameSize > m_free) {

@@ -59,15 +59,26 @@ public:
     // Forgets every key, handing what holds them over to parts, to be freed at another time.
     void releaseInto(std::vector<std::shared_ptr<void>> &parts);
 
+    // Whether the keys of printable ASCII captions are written without asking ICU: the same
+    // keys, made faster.
+    bool writesAsciiKeys() const { return m_ascii != nullptr; }
+
     // The order of two keys: by folder, then the locale's, then the name's bytes.
     static int compare(const char *a, const char *b);
 
 private:
+    struct AsciiWeights;
+    static std::shared_ptr<const AsciiWeights> asciiWeights(
+        const UCollator *collator, const QByteArray &name);
+
     void newBlock(std::size_t size);
     void store(std::size_t keySize, QByteArrayView name);
     std::size_t writeFolder(quint32 folder);
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
+    // The collator's weights of printable ASCII, where its keys of such captions are written
+    // here; none where they are ICU's to write.
+    std::shared_ptr<const AsciiWeights> m_ascii;
     bool m_plainNamesAlone = true; // a plain name's key alone orders it
     // The keys by number, in slabs that never move: a list of a million keys grows without
     // copying them, and without the spare room a growing vector keeps (bench_scan's bytes a

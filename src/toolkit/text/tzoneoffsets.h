@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
+#include <atomic>
+#include <memory>
 #include <optional>
-#include <vector>
 
 // The local wall-clock time of moments, as the system's zone gives it (localtime_r), with the
 // zone's offset kept one day at a time: localtime_r takes a lock shared by the whole process
@@ -14,26 +15,24 @@
 // of the system moment by moment.
 //
 // A folder's entries come in no order of time, so the days are kept in slots by number, the
-// days of a few years at once; one instance serves one thread.
+// days of 179 years at once. The instances alive at the same time share their days, on any
+// thread: the workers of a listing each asked the system about the same days, and waited for
+// one another on its lock (perf over bench_scan --list, a million files). Once none is left,
+// the days are forgotten, so that a listing made after the system's zone changed asks again.
 class TZoneOffsets
 {
 public:
+    TZoneOffsets();
+
     // The wall-clock time of the moment in seconds since 1970-01-01 00:00 of the same clock (a
     // leap second read as the second before it), or nothing beyond the system's calendar.
-    std::optional<qint64> wallClock(qint64 secondsSinceEpoch);
+    std::optional<qint64> wallClock(qint64 secondsSinceEpoch) const;
 
 private:
-    struct Day
-    {
-        qint64 number = 0; // days since 1970-01-01 (UTC)
-        bool known = false; // the slot holds that day
-        bool even = false; // the day has one offset all through
-        qint64 offset = 0;
-    };
-    static constexpr int Slots = 2048;
+    struct Days;
 
     static std::optional<qint64> askSystem(qint64 secondsSinceEpoch);
-    static Day askSystemAboutDay(qint64 number);
+    static quint64 askSystemAboutDay(qint64 number, qint64 high);
 
-    std::vector<Day> m_days = std::vector<Day>(Slots);
+    std::shared_ptr<Days> m_days;
 };

@@ -1,9 +1,46 @@
 // The order of collation keys where captions collate equal: the names' bytes decide, whichever
-// of the names keeps its bytes in its key; and digits by their value where asked.
+// of the names keeps its bytes in its key; and digits by their value where asked. The keys are
+// ICU's own, byte for byte, those of ASCII captions written without ICU included.
 
 #include "tsortkeys.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <unicode/ucol.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// ICU's key of a caption, as QCollator's collator for the locale makes it.
+QByteArray IcuKey(const QString &locale, const QString &caption)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, void (*)(UCollator *)> collator(
+        ucol_open(locale.toLatin1().constData(), &status), ucol_close);
+    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    const auto *text = reinterpret_cast<const UChar *>(caption.utf16());
+    QByteArray key(ucol_getSortKey(collator.get(), text, int(caption.size()), nullptr, 0), '\0');
+    ucol_getSortKey(collator.get(), text, int(caption.size()),
+        reinterpret_cast<uint8_t *>(key.data()), int(key.size()));
+    return key;
+}
+
+// The collation part of a key made for a lone folder: after the folder's byte, up to its nul.
+QByteArray CollationPart(const char *key)
+{
+    return QByteArray(key + 1, qsizetype(std::strlen(key + 1)) + 1);
+}
+
+QString Printable(const QByteArray &key)
+{
+    return QString::fromLatin1(key.toHex(' '));
+}
+
+} // namespace
 
 class TestSortKeys : public QObject
 {
@@ -11,6 +48,10 @@ class TestSortKeys : public QObject
 private slots:
     void equalCaptionsOrderedByBytes_data();
     void equalCaptionsOrderedByBytes();
+    void keysAreIcus_data();
+    void keysAreIcus();
+    void randomAsciiKeysAreIcus_data();
+    void randomAsciiKeysAreIcus();
 };
 
 void TestSortKeys::equalCaptionsOrderedByBytes_data()
@@ -47,6 +88,89 @@ void TestSortKeys::equalCaptionsOrderedByBytes()
         QVERIFY2(TSortKeys::compare(keys.key(i + 1), keys.key(i)) < 0,
             qPrintable(names.at(names.size() - 2 - i) + QStringLiteral(" before ")
                 + names.at(names.size() - 1 - i)));
+    }
+}
+
+void TestSortKeys::keysAreIcus_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("asciiWritten"); // whether ASCII keys are written without ICU
+    QTest::addColumn<QStringList>("captions");
+    QString everyPrintable;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        everyPrintable += QChar(c);
+    const QStringList names {"Document 12.txt", "README", "a", "Z", "W", "ww", "a-b", "a b",
+        "~tmp#", "?", "??", "fichier_0000042.txt", "IMG_20260101_120000.JPG", "Makefile",
+        "archive.tar.gz", ".cache", "{|}~", "@#$%^&*()", "0123456789", "007", "9.txt", "10.txt",
+        "aA", "Aa", "AAAA", "aaaA", "mIxEd CaSe", everyPrintable, QString(33, 'a') + "A",
+        QString(97, 'a') + "A", QString(98, 'a') + "A", QString(255, 'a'), QString(255, 'W'),
+        QString(255, '-'), QString(128, 'a') + QString(127, 'B'), "Été", "été", "Ça va", "naïve",
+        "cœur", "e\u0301t\u00e9", "Ångström", "straße", "日本語.txt", "\u00a0", "a\u00adb", "Ω"};
+    QTest::newRow("French") << "fr_FR" << true << names;
+    QTest::newRow("English") << "en_US" << true << names;
+    QTest::newRow("German") << "de_DE" << true << names;
+    // Contractions of ASCII letters ("aa" as "å", "ch" after "h"): ICU writes them all.
+    QTest::newRow("Danish") << "da_DK" << false << names;
+    QTest::newRow("Czech") << "cs_CZ" << false << names;
+    // Accents read from the end of the word.
+    QTest::newRow("Canadian French") << "fr_CA" << false << names;
+    // Blanks and punctuation ignorable.
+    QTest::newRow("Thai") << "th_TH" << false << names;
+}
+
+void TestSortKeys::keysAreIcus()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, asciiWritten);
+    QFETCH(QStringList, captions);
+    TSortKeys keys {QLocale(locale)};
+    QCOMPARE(keys.writesAsciiKeys(), asciiWritten);
+    for (const QString &caption : captions)
+        keys.append(caption, caption.toUtf8());
+    for (int i = 0; i < keys.count(); ++i) {
+        const QByteArray expected = IcuKey(locale, captions.at(i));
+        const QByteArray made = CollationPart(keys.key(i));
+        QVERIFY2(made == expected,
+            qPrintable(captions.at(i) + ": " + Printable(made) + ", ICU: " + Printable(expected)));
+    }
+}
+
+void TestSortKeys::randomAsciiKeysAreIcus_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("alphabet");
+    QString everyPrintable;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        everyPrintable += QChar(c);
+    QTest::newRow("French, every printable character") << "fr_FR" << everyPrintable;
+    // Long runs of lower case and of the common weights among capitals and punctuation.
+    QTest::newRow("French, mostly lower case") << "fr_FR"
+                                               << "aaaaaaaaaaaaaaaaeeeeeeeeeeB-. 1W";
+    QTest::newRow("English, every printable character") << "en_US" << everyPrintable;
+    QTest::newRow("Danish, every printable character") << "da_DK" << everyPrintable;
+}
+
+// Names of 1 to 255 characters drawn at random, the same ones at every run.
+void TestSortKeys::randomAsciiKeysAreIcus()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, alphabet);
+    QRandomGenerator random(20261221);
+    TSortKeys keys {QLocale(locale)};
+    QStringList captions;
+    for (int i = 0; i < 5000; ++i) {
+        const int length = 1 + int(random.bounded(i % 10 == 0 ? 255 : 24));
+        QString caption;
+        for (int c = 0; c < length; ++c)
+            caption += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        captions.append(caption);
+        keys.append(caption, caption.toLatin1());
+    }
+    for (int i = 0; i < keys.count(); ++i) {
+        const QByteArray expected = IcuKey(locale, captions.at(i));
+        const QByteArray made = CollationPart(keys.key(i));
+        QVERIFY2(made == expected,
+            qPrintable(captions.at(i) + ": " + Printable(made) + ", ICU: " + Printable(expected)));
     }
 }
 

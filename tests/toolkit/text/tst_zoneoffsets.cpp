@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +76,9 @@ private slots:
 
     void everyChangeOfEveryZone();
     void farMoments();
+    void sharedByThreads_data();
+    void sharedByThreads();
+    void forgottenOnceNoneIsLeft();
 };
 
 void TestZoneOffsets::cleanupTestCase()
@@ -137,6 +141,73 @@ void TestZoneOffsets::farMoments()
     const qint64 change = QDateTime(QDate(2100, 3, 28), QTime(1, 0), Qt::UTC).toSecsSinceEpoch();
     for (const qint64 moment : {change - 1, change, change + 1, change + 3600})
         QCOMPARE(zone.wallClock(moment), SystemWallClock(moment));
+}
+
+void TestZoneOffsets::sharedByThreads_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addRow("Paris, a change each spring and autumn") << QByteArray(":Europe/Paris");
+    QTest::addRow("Sao Paulo, summer times come and gone") << QByteArray(":America/Sao_Paulo");
+    QTest::addRow("a rule of its own") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+}
+
+// Instances alive together, one per thread, each going through the moments of 120 years in an
+// order of its own, as the workers of a listing do: each answers as the system does, whichever
+// thread asked about a day first.
+void TestZoneOffsets::sharedByThreads()
+{
+    QFETCH(QByteArray, zone);
+    qputenv("TZ", zone);
+    tzset();
+    constexpr qint64 Step = 7 * 3559; // seven times bench_scan's files' step, a few a day
+    const qint64 newest = 1798761600; // 2027-01-01
+    std::vector<qint64> moments;
+    for (qint64 moment = newest - 120 * 365 * 86400LL; moment < newest; moment += Step)
+        moments.push_back(moment);
+    std::vector<std::optional<qint64>> expected;
+    for (const qint64 moment : moments)
+        expected.push_back(SystemWallClock(moment));
+    constexpr int Threads = 4;
+    std::vector<TZoneOffsets> zones(Threads);
+    std::vector<std::size_t> wrong(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            // Each from its own quarter of the moments, every other one backwards.
+            const std::size_t count = moments.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t step = t % 2 == 0 ? i : count - 1 - i;
+                const std::size_t at = (std::size_t(t) * count / Threads + step) % count;
+                if (zones[std::size_t(t)].wallClock(moments[at]) != expected[at])
+                    ++wrong[std::size_t(t)];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t)
+        QVERIFY2(wrong[std::size_t(t)] == 0,
+            qPrintable(QStringLiteral("thread %1: %2 of %3 moments differ from the system's")
+                           .arg(t)
+                           .arg(wrong[std::size_t(t)])
+                           .arg(moments.size())));
+}
+
+// A zone changed between two listings is the new one's: once no instance is left, what was
+// kept of the days goes with them.
+void TestZoneOffsets::forgottenOnceNoneIsLeft()
+{
+    const qint64 noonInJuly = 1783080000; // 2026-07-03 12:00 UTC
+    qputenv("TZ", ":Europe/Paris");
+    tzset();
+    {
+        const TZoneOffsets paris;
+        QCOMPARE(paris.wallClock(noonInJuly), std::optional<qint64>(noonInJuly + 2 * 3600));
+    }
+    qputenv("TZ", ":America/New_York");
+    tzset();
+    const TZoneOffsets newYork;
+    QCOMPARE(newYork.wallClock(noonInJuly), std::optional<qint64>(noonInJuly - 4 * 3600));
 }
 
 QTEST_APPLESS_MAIN(TestZoneOffsets)

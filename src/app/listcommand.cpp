@@ -144,10 +144,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(TCommandMode mode, int &argc, 
 
 // Lists the folder into the rows; a listing that lasts counts its files on standard error, when
 // that is a terminal, and the line is gone before anything else is said there.
-void ListRows(const QByteArray &folder, TListViewModel &rows, TScanFailures &failures)
+void ListRows(const QByteArray &folder, const TListingChoice &choice, TListViewModel &rows,
+    TScanFailures &failures)
 {
     if (!isatty(STDERR_FILENO)) {
-        ScanFolder(folder, &rows, &failures);
+        ScanFolder(folder, &rows, &failures, {}, choice);
         return;
     }
     TProgressLine progress([](QByteArrayView bytes) {
@@ -155,7 +156,8 @@ void ListRows(const QByteArray &folder, TListViewModel &rows, TScanFailures &fai
         [[maybe_unused]] const ssize_t written
             = write(STDERR_FILENO, bytes.data(), std::size_t(bytes.size()));
     });
-    ScanFolder(folder, &rows, &failures, [&progress](int files) { progress.show(files); });
+    ScanFolder(
+        folder, &rows, &failures, [&progress](int files) { progress.show(files); }, choice);
 }
 
 int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
@@ -164,9 +166,10 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
     for (const TListColumn &column : FileListColumns)
         rows.addColumn(column);
     TScanFailures failures;
-    ListRows(folder, rows, failures);
+    ListRows(folder, line.choice, rows, failures);
     const QString failure = ScanFailureText(FolderText(folder), failures);
-    if (failures.unreadable == 0 && !failure.isEmpty()) {
+    // The folder itself could not be read: nothing is written.
+    if (failures.unreadable == 0 && failures.unreadableFolders == 0 && !failure.isEmpty()) {
         SayError(failure);
         return NothingDone;
     }
@@ -174,7 +177,7 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
         WriteText(line, rows);
     else if (line.mode == TCommandMode::Html)
         WriteHtml(line, rows);
-    else if (!PrintRows(line, rows, StatusText(FolderText(folder), rows.count())))
+    else if (!PrintRows(line, rows, StatusText(FolderText(folder), rows.count(), line.choice)))
         return NothingDone;
     if (failure.isEmpty())
         return Done;

@@ -100,8 +100,8 @@ int RunWindow(const TCommandLine &line, int &argc, char **argv)
         // over the window shown.
         QMetaObject::invokeMethod(
             &PrincipalForm,
-            [&PrincipalForm, folder = line.folder] {
-                RunHandler([&] { PrincipalForm.OpenFolder(folder); });
+            [&PrincipalForm, folder = line.folder, choice = line.choice] {
+                RunHandler([&] { PrincipalForm.OpenFolder(folder, choice); });
             },
             Qt::QueuedConnection);
     }

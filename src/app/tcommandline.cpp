@@ -52,6 +52,11 @@ void SetOutput(Reader &reader, QByteArrayView typed, const QByteArray &value)
     reader.outputAt = reader.at;
 }
 
+void ListSubfolders(Reader &reader, QByteArrayView, const QByteArray &)
+{
+    reader.line.choice.subfolders = true;
+}
+
 void SetPrinter(Reader &reader, QByteArrayView typed, const QByteArray &value)
 {
     reader.line.printer = value;
@@ -84,6 +89,7 @@ const Option Options[] = {
         SetFormat<TCommandMode::Html>},
     {"--print", nullptr, nullptr, "imprime le rapport d'« Imprimer »",
         SetFormat<TCommandMode::Print>},
+    {"--recursive", "-R", nullptr, "liste aussi les fichiers des sous-dossiers", ListSubfolders},
     {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
     {"--printer", nullptr, "NOM", "imprime sur NOM, pas sur l'imprimante par défaut", SetPrinter},
     {"--display", "-display", "AFFICHAGE", "ouvre la fenêtre sur l'affichage X AFFICHAGE",
@@ -196,9 +202,9 @@ TCommandLine ParseCommandLine(int argc, const char *const *argv)
 QString UsageText()
 {
     QString text
-        = QStringLiteral("Utilisation : listorama [DOSSIER]\n"
-                         "         ou : listorama --text|--html [-o FICHIER] DOSSIER\n"
-                         "         ou : listorama --print [--printer NOM] DOSSIER\n"
+        = QStringLiteral("Utilisation : listorama [-R] [DOSSIER]\n"
+                         "         ou : listorama --text|--html [-R] [-o FICHIER] DOSSIER\n"
+                         "         ou : listorama --print [-R] [--printer NOM] DOSSIER\n"
                          "Sans format, ouvre la fenêtre de LISTORAMA, sur DOSSIER s'il est donné.\n"
                          "Avec un format, liste DOSSIER sans fenêtre ni affichage graphique.\n"
                          "DOSSIER est un chemin ou une adresse file://.\n\n"

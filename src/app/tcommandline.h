@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tlistingchoice.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,7 @@ struct TCommandLine
     QByteArray folder; // as given: a path or a file: URI; empty when none was given
     QByteArray output; // -o FILE, when outputOption is set; else standard output
     QByteArray printer; // --printer NAME; empty for the default printer
+    TListingChoice choice; // -R: the subfolders' files too
     QString usageError; // the line said before "Essayez…", for UsageError
     // The option that chose the mode, and those that need a list format, as they were typed:
     // the usage errors name them so.

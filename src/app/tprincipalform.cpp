@@ -405,7 +405,7 @@ void TPrincipalForm::ShellTreeView1ListSubfolders()
     listFolder(ShellTreeView1->FolderPath(), ShellTreeView1->Path(), {true, {}});
 }
 
-void TPrincipalForm::OpenFolder(const QByteArray &given)
+void TPrincipalForm::OpenFolder(const QByteArray &given, const TListingChoice &choice)
 {
     const std::optional<QByteArray> folder = FolderArgument(given, WorkingFolder());
     const QString refusal = FolderOpenFailure(folder, given);
@@ -415,7 +415,7 @@ void TPrincipalForm::OpenFolder(const QByteArray &given)
     if (writeUnderWay())
         return;
     ShellTreeView1->selectNearestFolder(*folder);
-    listFolder(*folder, FolderText(*folder));
+    listFolder(*folder, FolderText(*folder), choice);
 }
 
 void TPrincipalForm::listFolder(

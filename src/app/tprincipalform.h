@@ -78,8 +78,8 @@ public:
     // Lists a folder given from outside (the command line, the menu entry, a drop: a path or
     // a file: URI, as raw bytes) as a double click on it would, the tree opened down to it or
     // to its nearest folder shown. Throws std::runtime_error, with the error box's text, for
-    // anything that is not a folder that can be read.
-    void OpenFolder(const QByteArray &given);
+    // anything that is not a folder that can be read. The choice lists its subfolders too.
+    void OpenFolder(const QByteArray &given, const TListingChoice &choice = {});
     // Where a write's progress reads the time; the system's steady clock unless a test sets it.
     void setWriteClock(TProgressPace::Clock clock) { m_writeClock = std::move(clock); }
 

@@ -15,6 +15,7 @@ void TFolderEntries::clear()
     starts.clear();
     types.clear();
     first = 0;
+    folder.reset();
 }
 
 TEntryQueue::TEntryQueue(std::size_t most)

@@ -147,8 +147,8 @@ TFolderScanner &TFolderScanner::Of(TListViewModel &rows)
     return scanner ? *scanner : *new TFolderScanner(rows);
 }
 
-bool TFolderScanner::scan(
-    const QByteArray &folder, TListView *view, TScanFailures *failures, const Progress &progress)
+bool TFolderScanner::scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
+    const Progress &progress, bool subfolders)
 {
     const int scan = ++m_latest;
     if (m_job)
@@ -161,7 +161,7 @@ bool TFolderScanner::scan(
     const RedrawHold hold(m_rows, view);
     if (!folder.startsWith('/'))
         return true;
-    if (!listInto(folder, givenUp, failures, progress))
+    if (!listInto(folder, subfolders, givenUp, failures, progress))
         return false;
     // The end of the job, the rows' arrival in the view and their first paint each come in
     // rounds of events of their own: a million rows' arrival alone takes a round (the view's
@@ -177,7 +177,7 @@ bool TFolderScanner::scan(
 }
 
 // The rows made by a job of workers, taken into the list; the workers are gone when it returns.
-bool TFolderScanner::listInto(const QByteArray &folder, const GivenUp &givenUp,
+bool TFolderScanner::listInto(const QByteArray &folder, bool subfolders, const GivenUp &givenUp,
     TScanFailures *failures, const Progress &progress)
 {
     auto reader = std::make_unique<TFolderReader>(folder);
@@ -191,7 +191,7 @@ bool TFolderScanner::listInto(const QByteArray &folder, const GivenUp &givenUp,
         return false;
     // What the workers share is made here first: the tables of names.
     const TFileTypes &types = FileTypes();
-    TScanJob job(std::move(reader), types, m_stuckAfter);
+    TScanJob job(std::move(reader), folder, subfolders, types, m_stuckAfter);
     const JobUnderWay underWay(m_job, &job);
     return takeRows(job, givenUp, failures, progress);
 }
@@ -222,6 +222,8 @@ bool TFolderScanner::takeRows(
         while (!waiting.empty() && taking.nsecsElapsed() < TakingNanoseconds) {
             TScanBatch &batch = waiting.front();
             icons.complete(batch);
+            if (batch.folder != 0)
+                m_rows.setFolderPath(batch.folder, batch.folderShown);
             m_rows.addSortedRows(batch.rows, batch.keys, batch.order);
             rowsRead += int(batch.order.size());
             spent.push_back(std::move(batch));

@@ -21,11 +21,12 @@ public:
     // The scanner of those rows, made with their first listing.
     static TFolderScanner &Of(TListViewModel &rows);
 
-    // Lists the folder into the rows, which the view shows where one is given (see ScanFolder);
-    // progress, where given, is told the rows read so far at each round of events.
+    // Lists the folder into the rows, with its subfolders where asked, which the view shows
+    // where one is given (see ScanFolder); progress, where given, is told the rows read so far
+    // at each round of events.
     using Progress = std::function<void(int rowsRead)>;
     bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
-        const Progress &progress = {});
+        const Progress &progress = {}, bool subfolders = false);
     // A call on an entry that lasts longer than this ends the listing's wait for it: the
     // listing goes on without the entry, counted as unreadable (TScanJob::DefaultStuckAfter).
     void setStuckAfter(std::chrono::milliseconds stuckAfter);
@@ -34,8 +35,8 @@ private:
     explicit TFolderScanner(TListViewModel &rows);
 
     using GivenUp = std::function<bool()>;
-    bool listInto(const QByteArray &folder, const GivenUp &givenUp, TScanFailures *failures,
-        const Progress &progress);
+    bool listInto(const QByteArray &folder, bool subfolders, const GivenUp &givenUp,
+        TScanFailures *failures, const Progress &progress);
     bool takeRows(
         TScanJob &job, const GivenUp &givenUp, TScanFailures *failures, const Progress &progress);
 

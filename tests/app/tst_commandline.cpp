@@ -146,8 +146,8 @@ void TestCommandLine::usageErrors()
 void TestCommandLine::usageTextListsEveryOption()
 {
     const QString usage = UsageText();
-    for (const char *option : {"--text", "--html", "--print", "-o, --output FICHIER",
-             "--printer NOM", "--help", "--version", "--"})
+    for (const char *option : {"--text", "--html", "--print", "-R, --recursive",
+             "-o, --output FICHIER", "--printer NOM", "--help", "--version", "--"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     // Every line of it French and within a terminal's 80 columns.
     for (const QString &line : usage.split(QLatin1Char('\n')))

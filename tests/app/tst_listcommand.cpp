@@ -338,7 +338,7 @@ void TestListCommand::statusesAndTexts_data()
     QTest::newRow("unknown option") << QStringList {"--csv", "/tmp"} << 2
                                     << Said("option inconnue « --csv »") + TryHelp << QByteArray();
     QTest::newRow("unknown option for the window")
-        << QStringList {"-R", "/tmp"} << 2 << Said("option inconnue « -R »") + TryHelp
+        << QStringList {"-Z", "/tmp"} << 2 << Said("option inconnue « -Z »") + TryHelp
         << QByteArray();
     QTest::newRow("an option without its value")
         << QStringList {"--text", "/tmp", "--output"} << 2

@@ -450,6 +450,8 @@ void TScanJob::State::makeAllRows(Thread &thread)
             deliver(std::move(thread.batch));
         thread.batch = TScanBatch();
         handOff.freeSpent();
+        // Its folder is closed with its last group, here rather than under the queue's lock.
+        thread.entries.folder.reset();
         more = entries.pop(thread.entries);
     }
     thread.worker.reset();

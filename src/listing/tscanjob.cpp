@@ -555,9 +555,14 @@ void TScanJob::State::giveUpStuck()
         }
         // Its folder ends with the entries read so far; a new reader takes the walk's others.
         --readers;
-        if (thread->reading.folder) {
-            failFolder(*thread->reading.folder, TScanFailures::NotAnswering);
-            endFolder(thread->reading);
+        Reading &stuck = thread->reading;
+        if (stuck.folder) {
+            failFolder(*stuck.folder, TScanFailures::NotAnswering);
+            // The thread keeps its own hold on the folder: its call may still read it.
+            Reading ended;
+            ended.folder = stuck.folder;
+            ended.subfolders = std::move(stuck.subfolders);
+            endFolder(ended);
         }
         if (walk.subfolders()) {
             auto reader = std::make_unique<Thread>();

@@ -278,7 +278,7 @@ void TestStuckMount::stuckSubfolderLeftOut()
 void TestStuckMount::commandWhileStuck_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("subfolders"); // the stuck folder a subfolder, listed with them
+    QTest::addColumn<bool>("subfolders"); // listed with a subfolder
     QTest::newRow("a new listing") << "listing" << false;
     QTest::newRow("Effacer") << "Effacer" << false;
     QTest::newRow("the window closed") << "close" << false;
@@ -291,7 +291,11 @@ void TestStuckMount::commandWhileStuck()
 {
     QFETCH(QString, command);
     QFETCH(bool, subfolders);
-    MakeFiles(subfolders ? m_source + QStringLiteral("/sous") : m_source, 51);
+    MakeFiles(m_source, 51);
+    // Walked into, and never shown in the tree below the mount, whose reading would meet the
+    // stuck entry too.
+    if (subfolders)
+        MakeFiles(m_source + QStringLiteral("/sous"), 3, QStringLiteral("s"));
     mount(FileName(25));
     if (!m_mount->failure().isEmpty())
         QSKIP(qPrintable(m_mount->failure()));

@@ -30,6 +30,8 @@ class TestCommandLine : public QObject
 private slots:
     void options_data();
     void options();
+    void subfolders_data();
+    void subfolders();
     void usageErrors_data();
     void usageErrors();
     void usageTextListsEveryOption();
@@ -97,6 +99,31 @@ void TestCommandLine::options()
     QTEST(line.folder, "folder");
     QTEST(line.output, "output");
     QTEST(line.printer, "printer");
+}
+
+void TestCommandLine::subfolders_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<TCommandMode>("mode");
+    QTest::addColumn<bool>("subfolders");
+    QTest::newRow("-R before the format")
+        << QByteArrayList {"-R", "--text", "d"} << TCommandMode::Text << true;
+    QTest::newRow("--recursive after the folder")
+        << QByteArrayList {"--html", "d", "--recursive"} << TCommandMode::Html << true;
+    QTest::newRow("-R without a format opens the window")
+        << QByteArrayList {"-R", "d"} << TCommandMode::Window << true;
+    QTest::newRow("without -R") << QByteArrayList {"--text", "d"} << TCommandMode::Text << false;
+    QTest::newRow("-R after --, a folder's name")
+        << QByteArrayList {"--text", "--", "-R"} << TCommandMode::Text << false;
+}
+
+void TestCommandLine::subfolders()
+{
+    QFETCH(QByteArrayList, arguments);
+    const TCommandLine line = Parse(arguments);
+    QVERIFY2(line.usageError.isEmpty(), qPrintable(line.usageError));
+    QTEST(line.mode, "mode");
+    QTEST(line.choice.subfolders, "subfolders");
 }
 
 void TestCommandLine::usageErrors_data()

@@ -555,13 +555,13 @@ void TScanJob::State::giveUpStuck()
         }
         // Its folder ends with the entries read so far; a new reader takes the walk's others.
         --readers;
-        Reading &stuck = thread->reading;
-        if (stuck.folder) {
-            failFolder(*stuck.folder, TScanFailures::NotAnswering);
+        Reading &left = thread->reading;
+        if (left.folder) {
+            failFolder(*left.folder, TScanFailures::NotAnswering);
             // The thread keeps its own hold on the folder: its call may still read it.
             Reading ended;
-            ended.folder = stuck.folder;
-            ended.subfolders = std::move(stuck.subfolders);
+            ended.folder = left.folder;
+            ended.subfolders = std::move(left.subfolders);
             endFolder(ended);
         }
         if (walk.subfolders()) {

@@ -53,6 +53,14 @@ int LocalWorkers()
 // busy; 32 listed hardly faster with six busy, most of it spinning on the file system's request
 // queue, and the window then waited for a processor.
 constexpr int SlowWorkers = 20;
+// Readers of a walk's folders on a local disk: two keep the workers fed, and each thread more
+// kept memory of its own in its allocator (bench_scan --list-tree on 200,000 files in 2,000
+// folders: 200-224 bytes a row with seven readers, 177-188 with two, 164-170 with one, which
+// listed slower).
+constexpr int LocalReaders = 2;
+// Readers where the details come slowly: on a share each folder costs round trips, and folders
+// read at once is what makes a walk fast there (bench_scan --tree's slow mount).
+constexpr int SlowReaders = 8;
 // Details that never come faster than this come over a wire: a local disk answers in a few
 // microseconds, however busy the machine (a busy one makes some calls slow, not all).
 constexpr qint64 SlowDetailsNanoseconds = 50000;
@@ -236,12 +244,12 @@ struct TScanJob::State
 };
 
 // One reader for a lone folder, read in one stream; several for a walk, each reading a folder
-// of its own.
+// of its own (more where the details come slowly, growIfSlow).
 void TScanJob::State::start(const std::shared_ptr<State> &self)
 {
     itself = self;
     const std::lock_guard<std::mutex> lock(threadsLock);
-    for (int i = 0; i < (walk.subfolders() ? LocalWorkers() : 1); ++i) {
+    for (int i = 0; i < (walk.subfolders() ? LocalReaders : 1); ++i) {
         auto reader = std::make_unique<Thread>();
         reader->reader = true;
         startThread(self, std::move(reader));
@@ -281,7 +289,7 @@ void TScanJob::State::run(Thread &thread)
         makeAllRows(thread);
 }
 
-// More workers, once, when the details of the entries come slowly.
+// More workers, once, when the details of the entries come slowly, and for a walk more readers.
 void TScanJob::State::growIfSlow(qint64 fastestDetails)
 {
     if (grown || fastestDetails < SlowDetailsNanoseconds)
@@ -292,6 +300,11 @@ void TScanJob::State::growIfSlow(qint64 fastestDetails)
         return;
     for (int i = LocalWorkers(); i < SlowWorkers; ++i)
         startThread(self, std::make_unique<Thread>());
+    for (int i = walk.subfolders() ? LocalReaders : SlowReaders; i < SlowReaders; ++i) {
+        auto reader = std::make_unique<Thread>();
+        reader->reader = true;
+        startThread(self, std::move(reader));
+    }
 }
 
 // The folders' entries, read one group after the other while the workers have room for them,

@@ -18,9 +18,16 @@
 // nothing cached), listed against `ls -l` on the same mount; skipped, with its
 // reason, where FUSE can't be mounted.
 //
-//   bench_scan [--files N[,N...]] [--cpus N] [--help]
+// With --tree, the listing with the subfolders instead (the tree's "Lister avec les
+// sous-dossiers") of a tree of 1,000,000 files in 10,000 folders three levels deep, against
+// `ls -lR` in the C locale, then 20,000 files in 500 folders on the slow mount.
+//
+//   bench_scan [--files N[,N...]] [--tree] [--cpus N] [--no-slow-mount] [--help]
 //     --files: the folders' sizes (default 100000; e.g. --files 100000,1000000, which also
-//              prints how many times longer the larger folders took)
+//              prints how many times longer the larger folders took); with --tree, the
+//              trees' (default 1000000)
+//     --tree:  the trees of folders
+//     --no-slow-mount: leaves the slow mount out (its `ls -lR` takes minutes)
 //     --cpus:  runs everything, the program and its peers, on the first N processors the
 //              benchmark may use, as `taskset` would
 //
@@ -122,6 +129,28 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
 
 constexpr int ListingsPerRound = 2;
 constexpr int SlowMountFiles = 20000;
+// The trees: their last level holds the files, this many folders of them.
+constexpr int TreeFolders = 10000;
+constexpr int SlowTreeFolders = 500;
+
+// Files spread over that many folders three levels deep ("niveau-1 05/niveau-2 03/dossier 0042"),
+// ten at each of the first two levels, the files in the last.
+void MakeTree(const QString &path, int files, int folders)
+{
+    const int lastLevel = std::max(folders / 100, 1);
+    const int filesEach = std::max(files / folders, 1);
+    int made = 0;
+    for (int folder = 0; folder < folders && made < files; ++folder) {
+        const QString leaf = QStringLiteral("%1/niveau-1 %2/niveau-2 %3/dossier %4")
+                                 .arg(path)
+                                 .arg(folder / (10 * lastLevel) % 10, 2, 10, QLatin1Char('0'))
+                                 .arg(folder / lastLevel % 10, 2, 10, QLatin1Char('0'))
+                                 .arg(folder % lastLevel, 4, 10, QLatin1Char('0'));
+        const int count = folder + 1 == folders ? files - made : std::min(filesEach, files - made);
+        MakeFolder(leaf, Folders[1], count);
+        made += count;
+    }
+}
 
 struct Listing
 {
@@ -132,12 +161,13 @@ struct Listing
     double processor = 0; // seconds, a listing's
 };
 
-Listing ListInChild(const QString &folder)
+Listing ListInChild(const QString &folder, bool tree)
 {
     QProcess child;
     child.setProcessEnvironment(FrenchEnvironment());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list"), folder});
+    child.start(QCoreApplication::applicationFilePath(),
+        {tree ? QStringLiteral("--list-tree") : QStringLiteral("--list"), folder});
     child.waitForFinished(-1);
     Listing listing;
     const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
@@ -195,8 +225,9 @@ public:
         QObject::connect(&m_rounds, &QTimer::timeout, [this] { round(); });
     }
 
-    // Seconds from the double click until the rows are painted.
-    double list(const QString &folder, const QString &statusText)
+    // Seconds from the double click (or the tree's "Lister avec les sous-dossiers", with
+    // subfolders) until the rows are painted.
+    double list(const QString &folder, const QString &statusText, bool subfolders = false)
     {
         m_statusText = statusText;
         m_painted = false;
@@ -204,7 +235,13 @@ public:
         m_clock.start();
         m_lastRound = 0;
         m_rounds.start(0);
-        DoubleClick(m_form.ShellTreeView1, folder);
+        if (subfolders) {
+            m_form.ShellTreeView1->selectPath(folder);
+            QTimer::singleShot(
+                0, &m_form, [this] { emit m_form.ShellTreeView1->subfoldersListingAsked(); });
+        } else {
+            DoubleClick(m_form.ShellTreeView1, folder);
+        }
         m_loop.exec();
         m_rounds.stop();
         return double(m_end) / 1e9;
@@ -242,11 +279,12 @@ private:
     bool m_painted = false;
 };
 
-int FileCount(const QString &folder)
+int FileCount(const QString &folder, bool tree)
 {
     int files = 0;
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System); it.hasNext();
-         it.next())
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+             tree ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+         it.hasNext(); it.next())
         ++files;
     return files;
 }
@@ -263,8 +301,9 @@ void WarmUp(TPrincipalForm &form, TPaintWatch &watch)
     form.Image17Click();
 }
 
-// The child: the folder listed twice through double clicks on the tree, measured.
-int ListTwice(int argc, char **argv, const QString &folder)
+// The child: the folder listed twice through double clicks on the tree (with its subfolders
+// through the tree's context menu entry, for a tree), measured.
+int ListTwice(int argc, char **argv, const QString &folder, bool tree)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -276,8 +315,8 @@ int ListTwice(int argc, char **argv, const QString &folder)
     form.show();
     TPaintWatch watch(form);
     WarmUp(form, watch);
-    const int files = FileCount(folder);
-    const QString statusText = StatusText(folder, files);
+    const int files = FileCount(folder, tree);
+    const QString statusText = StatusText(folder, files, {tree, {}});
     QCoreApplication::processEvents();
     TPaintWatch measured(form);
 
@@ -286,11 +325,12 @@ int ListTwice(int argc, char **argv, const QString &folder)
     std::vector<double> seconds;
     const double processorBefore = ProcessorSeconds(RUSAGE_SELF);
     for (int i = 0; i < ListingsPerRound; ++i)
-        seconds.push_back(measured.list(folder, statusText));
+        seconds.push_back(measured.list(folder, statusText, tree));
     const double processor = (ProcessorSeconds(RUSAGE_SELF) - processorBefore) / ListingsPerRound;
     const long peakKilobytes = ProcKilobytes("VmHWM");
     const int rows = form.ListView1->Items()->count();
-    if (rows != files || !InOrder(form.ListView1))
+    // A tree's rows go folder by folder (the tests check that order).
+    if (rows != files || (!tree && !InOrder(form.ListView1)))
         return 2;
     std::printf("%.1f %.2f %d %.4f",
         rows ? double(peakKilobytes - emptyKilobytes) * 1024.0 / rows : 0.0, measured.longestGap(),
@@ -363,19 +403,21 @@ double FloorProcessor(const QString &path)
     return processor;
 }
 
-// Rounds of `ls -l` then the listing, on one folder: a machine that slows down or speeds up
-// meanwhile weighs on both alike, so the ratio is the median of the rounds' ratios.
-Row Measure(const QString &path, int rounds)
+// Rounds of `ls -l` then the listing, on one folder (`ls -lR` and the listing with the
+// subfolders, on a tree): a machine that slows down or speeds up meanwhile weighs on both alike,
+// so the ratio is the median of the rounds' ratios.
+Row Measure(const QString &path, int rounds, bool tree = false)
 {
-    LsSeconds(path); // the same warm caches for both
+    const QStringList lsOptions {tree ? QStringLiteral("-lR") : QStringLiteral("-l")};
+    LsRun(path, CEnvironment(), lsOptions); // the same warm caches for both
     std::vector<double> ls, scan, ratios, memory, french, processor, lsProcessor, floor;
     Row row {};
     const ProcessorTicks start = ReadProcessorTicks();
     for (int i = 0; i < rounds; ++i) {
-        const TimedRun lsRun = LsRun(path);
-        const Listing listing = ListInChild(path);
-        french.push_back(LsRun(path, FrenchEnvironment()).seconds);
-        floor.push_back(FloorProcessor(path));
+        const TimedRun lsRun = LsRun(path, CEnvironment(), lsOptions);
+        const Listing listing = ListInChild(path, tree);
+        french.push_back(LsRun(path, FrenchEnvironment(), lsOptions).seconds);
+        floor.push_back(tree ? 0.0 : FloorProcessor(path));
         ls.push_back(lsRun.seconds);
         lsProcessor.push_back(lsRun.processor);
         processor.push_back(listing.processor);
@@ -426,8 +468,9 @@ bool IsMountPoint(const QString &path)
 }
 
 // The slow mount's row: a folder served through slowfs, listed against `ls -l` on the
-// mount. Says why and skips it where FUSE can't be mounted.
-void SlowMount(QTemporaryDir &work, int rounds)
+// mount (a tree of 500 folders, against `ls -lR`). Says why and skips it where FUSE can't be
+// mounted.
+void SlowMount(QTemporaryDir &work, int rounds, bool tree)
 {
     const QString server = QCoreApplication::applicationDirPath() + QStringLiteral("/slowfs");
     if (!QFileInfo(server).isExecutable()) {
@@ -437,7 +480,10 @@ void SlowMount(QTemporaryDir &work, int rounds)
     }
     const QString source = work.filePath(QStringLiteral("source-lente"));
     const QString mount = work.filePath(QStringLiteral("montage-lent"));
-    MakeFolder(source, Folders[1], SlowMountFiles);
+    if (tree)
+        MakeTree(source, SlowMountFiles, SlowTreeFolders);
+    else
+        MakeFolder(source, Folders[1], SlowMountFiles);
     QDir().mkpath(mount);
     QProcess fuse;
     fuse.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -454,7 +500,7 @@ void SlowMount(QTemporaryDir &work, int rounds)
         fuse.waitForFinished(-1);
         return;
     }
-    PrintRow("montage lent", Measure(mount, rounds));
+    PrintRow(tree ? "arbre lent" : "montage lent", Measure(mount, rounds, tree));
     // A mount still busy a moment after its last user is detached lazily rather than left.
     if (QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount}) != 0)
         QProcess::execute(
@@ -476,8 +522,22 @@ int Compare(int argc, char **argv)
     const int processors = PinToProcessors(QCoreApplication::arguments());
     std::printf("processeurs : %d\n", processors);
     PrintHeader();
-    const std::vector<int> sizes
-        = SizesOption(QCoreApplication::arguments(), QStringLiteral("--files"), "100000");
+    const bool tree = QCoreApplication::arguments().contains(QStringLiteral("--tree"));
+    const bool slowMount
+        = !QCoreApplication::arguments().contains(QStringLiteral("--no-slow-mount"));
+    const std::vector<int> sizes = SizesOption(
+        QCoreApplication::arguments(), QStringLiteral("--files"), tree ? "1000000" : "100000");
+    if (tree) {
+        for (int files : sizes) {
+            const QString path = work.filePath(QStringLiteral("arbre-%1").arg(files));
+            MakeTree(path, files, TreeFolders);
+            PrintRow("arbre", Measure(path, Repeats, true));
+            QDir(path).removeRecursively();
+        }
+        if (slowMount)
+            SlowMount(work, Repeats, true);
+        return 0;
+    }
     std::vector<std::vector<double>> timesBySize;
     for (int files : sizes) {
         std::vector<double> times;
@@ -492,7 +552,8 @@ int Compare(int argc, char **argv)
         }
         timesBySize.push_back(times);
     }
-    SlowMount(work, Repeats);
+    if (slowMount)
+        SlowMount(work, Repeats, false);
     for (std::size_t s = 1; s < sizes.size(); ++s) {
         for (std::size_t f = 0; f < std::size(Folders); ++f)
             std::printf("%s: %d fichiers / %d fichiers: %.2f fois le temps\n", Folders[f].name,
@@ -501,7 +562,7 @@ int Compare(int argc, char **argv)
     return 0;
 }
 
-const char Usage[] = R"(Usage: bench_scan [--files N[,N...]] [--cpus N]
+const char Usage[] = R"(Usage: bench_scan [--files N[,N...]] [--tree] [--cpus N] [--no-slow-mount]
 
 Lists folders of N files (default 100000) in the program's window, from a double click on the
 tree, against `ls -l` in the C locale on the same folders in the same rounds, and prints per
@@ -513,7 +574,14 @@ all ".txt", twenty mixed extensions, no extension; then a folder of 20,000 files
 FUSE mount (skipped where FUSE can't be mounted). Given several sizes, it also prints how many
 times longer the larger folders took. Its folders are removed when it ends or is interrupted.
 
+With --tree: the listing with the subfolders (the tree's "Lister avec les sous-dossiers") of a
+tree of N files (default 1000000) in 10,000 folders three levels deep, against `ls -lR` in the
+C locale, then 20,000 files in 500 folders on the slow mount against `ls -lR` there (the floor
+is not measured: 0).
+
   --files N[,N...]   the folders' sizes, e.g. --files 100000,1000000
+  --tree             the trees of folders
+  --no-slow-mount    leaves the slow mount out
   --cpus N           runs the program and its peers on the first N processors it may use
   --help             this text
 )";
@@ -525,6 +593,8 @@ int main(int argc, char **argv)
     if (PrintedUsage(argc, argv, Usage))
         return 0;
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0)
-        return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]));
+        return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]), false);
+    if (argc == 3 && std::strcmp(argv[1], "--list-tree") == 0)
+        return ListTwice(argc, argv, QString::fromLocal8Bit(argv[2]), true);
     return Compare(argc, argv);
 }

@@ -247,9 +247,11 @@ struct TimedRun
     double processor = 0;
 };
 
-// `ls -l FOLDER > /dev/null` in the environment given (the C locale's by default).
-inline TimedRun LsRun(
-    const QString &folder, const QProcessEnvironment &environment = CEnvironment())
+// `ls -l FOLDER > /dev/null` in the environment given (the C locale's by default); `ls -lR`
+// with options {"-lR"}.
+inline TimedRun LsRun(const QString &folder,
+    const QProcessEnvironment &environment = CEnvironment(),
+    const QStringList &options = {QStringLiteral("-l")})
 {
     QProcess ls;
     ls.setProcessEnvironment(environment);
@@ -257,7 +259,7 @@ inline TimedRun LsRun(
     TimedRun run;
     const double processorBefore = ProcessorSeconds(RUSAGE_CHILDREN);
     run.seconds = Seconds([&] {
-        ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), folder});
+        ls.start(QStringLiteral("ls"), options + QStringList {folder});
         ls.waitForFinished(-1);
     });
     run.processor = ProcessorSeconds(RUSAGE_CHILDREN) - processorBefore;

@@ -181,7 +181,8 @@ int ListAndWrite(const TCommandLine &line, const QByteArray &folder)
     TScanFailures failures;
     ListRows(folder, line.choice, rows, failures);
     const QString failure = ScanFailureText(FolderText(folder), failures);
-    if (failures.unreadable == 0 && !failure.isEmpty()) {
+    // The folder itself could not be read: nothing is written.
+    if (failures.unreadable == 0 && failures.unreadableFolders == 0 && !failure.isEmpty()) {
         SayError(failure);
         return NothingDone;
     }

@@ -61,6 +61,11 @@ void SetOutput(Reader &reader, QByteArrayView typed, const QByteArray &value)
     reader.outputAt = reader.at;
 }
 
+void ListSubfolders(Reader &reader, QByteArrayView, const QByteArray &)
+{
+    reader.line.choice.subfolders = true;
+}
+
 void SetPrinter(Reader &reader, QByteArrayView typed, const QByteArray &value)
 {
     reader.line.printer = value;
@@ -107,6 +112,7 @@ const Option Options[] = {
         SetFormat<TCommandMode::Markdown>},
     {"--print", nullptr, nullptr, "imprime le rapport d'« Imprimer »",
         SetFormat<TCommandMode::Print>},
+    {"--recursive", "-R", nullptr, "liste aussi les fichiers des sous-dossiers", ListSubfolders},
     {"--output", "-o", "FICHIER", "écrit dans FICHIER, pas sur la sortie standard", SetOutput},
     {"--printer", nullptr, "NOM", "imprime sur NOM, pas sur l'imprimante par défaut", SetPrinter},
     {"--filter", nullptr, "MOTIFS", "ne liste que les fichiers dont le nom répond à MOTIFS",
@@ -238,18 +244,18 @@ TCommandLine ParseCommandLine(int argc, const char *const *argv)
 
 QString UsageText()
 {
-    QString text
-        = QStringLiteral("Utilisation : listorama [DOSSIER]\n"
-                         "         ou : listorama FORMAT [-o FICHIER] DOSSIER\n"
-                         "         ou : listorama --print [--printer NOM] DOSSIER\n"
-                         "Sans format, ouvre la fenêtre de LISTORAMA, sur DOSSIER s'il est donné.\n"
-                         "Avec un format, liste DOSSIER sans fenêtre ni affichage graphique.\n"
-                         "FORMAT est %1.\n"
-                         "DOSSIER est un chemin ou une adresse file://.\n"
-                         "MOTIFS sont des jokers du shell (*, ?, [...]) séparés par « ; »,\n"
-                         "majuscules et minuscules confondues : « *.pdf;*.od? ».\n\n"
-                         "Options :\n")
-              .arg(OutputFormatNames(QStringLiteral("%1")));
+    QString text = QStringLiteral(
+        "Utilisation : listorama [-R] [--filter MOTIFS] [DOSSIER]\n"
+        "         ou : listorama FORMAT [-R] [--filter MOTIFS] [-o FICHIER] DOSSIER\n"
+        "         ou : listorama --print [-R] [--filter MOTIFS] [--printer NOM] DOSSIER\n"
+        "Sans format, ouvre la fenêtre de LISTORAMA, sur DOSSIER s'il est donné.\n"
+        "Avec un format, liste DOSSIER sans fenêtre ni affichage graphique.\n"
+        "FORMAT est %1.\n"
+        "DOSSIER est un chemin ou une adresse file://.\n"
+        "MOTIFS sont des jokers du shell (*, ?, [...]) séparés par « ; »,\n"
+        "majuscules et minuscules confondues : « *.pdf;*.od? ».\n\n"
+        "Options :\n")
+                       .arg(OutputFormatNames(QStringLiteral("%1")));
     for (const Option &option : Options) {
         QString name = QString::fromLatin1(option.longName);
         if (option.shortName)

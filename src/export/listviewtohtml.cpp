@@ -92,9 +92,10 @@ void AppendRow(QByteArray &page, TListViewModel &list, int index)
     const int texts = TListViewModel::textCount(row);
     const int columns = list.columnCount();
     QVarLengthArray<QAnyStringView, 8> cells;
+    QString joined;
     qsizetype room = RowTagBytes + CellTagBytes * columns;
     for (int column = 0; column < std::max(columns, 1); ++column) {
-        cells.append(column < texts ? list.text(row, column) : QAnyStringView());
+        cells.append(column < texts ? list.text(row, column, joined) : QAnyStringView());
         room += MostEscapedBytes * cells.last().size();
     }
     const qsizetype at = page.size();

@@ -57,7 +57,7 @@ TmxValues TmxListViewExport::GetRowValues() const
     const int texts = std::min(ListView->columnCount(), TListViewModel::textCount(row));
     TmxValues values;
     for (int column = 0; column < texts; ++column)
-        values.append(ListView->text(row, column));
+        values.append(ListView->text(row, column, m_joinedCaption));
     return values;
 }
 

@@ -32,4 +32,7 @@ public:
     int GetColumnCount() const override;
     TmxValues GetRowValues() const override;
     int GetRowCount() override;
+
+private:
+    mutable QString m_joinedCaption; // the current row's, where it is of a subfolder
 };

@@ -32,7 +32,8 @@ QByteArrayView CellUtf8(
     const TListViewModel &list, const TListRow &row, int column, QByteArray &scratch)
 {
     scratch.resize(0);
+    QString joined; // a subfolder's row: its path, then its name
     if (column < TListViewModel::textCount(row))
-        AppendUtf8(scratch, list.text(row, column));
+        AppendUtf8(scratch, list.text(row, column, joined));
     return scratch;
 }

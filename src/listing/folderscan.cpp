@@ -37,11 +37,18 @@ void StopListing(TListView *list)
 QString ScanFailureText(const QString &path, const TScanFailures &failures)
 {
     const QString folder = DisplayName(path);
+    QStringList texts;
+    if (failures.unreadableFolders > 0)
+        texts.append(QStringLiteral("%1 dossier(s) sous « %2 » n'ont pas pu être lus : %3")
+                         .arg(QString::number(failures.unreadableFolders), folder,
+                             FailureCause(failures.folderError)));
     if (failures.unreadable > 0)
-        return QStringLiteral(
+        texts.append(QStringLiteral(
             "%1 fichier(s) du dossier « %2 » n'ont pas pu être lus (le premier : « %3 ») : %4")
-            .arg(QString::number(failures.unreadable), folder, DisplayName(failures.firstName),
-                FailureCause(failures.error));
+                         .arg(QString::number(failures.unreadable), folder,
+                             DisplayName(failures.firstName), FailureCause(failures.error)));
+    if (!texts.isEmpty())
+        return texts.join(QLatin1Char('\n'));
     if (failures.error != 0)
         return QStringLiteral("Le dossier « %1 » n'a pas pu être lu : %2")
             .arg(folder, FailureCause(failures.error));

@@ -32,5 +32,6 @@ bool ScanFolder(const QByteArray &folder, TListViewModel *rows, TScanFailures *f
 void StopListing(TListView *list);
 
 // The error box's text for what a listing of that folder could not read, the folder shown by
-// the display rule of names; empty when it read everything.
+// the display rule of names: the folder itself, or its subfolders that could not be read, then
+// its files (one line each); empty when it read everything.
 QString ScanFailureText(const QString &folder, const TScanFailures &failures);

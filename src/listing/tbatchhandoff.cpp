@@ -1,6 +1,7 @@
 #include "tbatchhandoff.h"
 
 #include <chrono>
+#include <cstring>
 
 void TBatchHandOff::put(TScanBatch batch)
 {
@@ -18,16 +19,33 @@ void TBatchHandOff::fail(int error)
         m_failures.error = error;
 }
 
-void TBatchHandOff::countUnreadable(int error, qint64 position, const char *name)
+void TBatchHandOff::countUnreadable(
+    int error, const QByteArray &folderKey, qint64 position, const QByteArray &name)
 {
     const std::lock_guard<std::mutex> lock(m_lock);
     ++m_failures.unreadable;
-    // Workers come to the entries in no fixed order: the box names the first in the folder's.
-    if (m_failures.firstPosition >= 0 && m_failures.firstPosition < position)
+    // Workers come to the entries in no fixed order: the box names the first in the walk's.
+    const int byFolder = m_firstFolderKey.isNull()
+        ? -1
+        : std::strcmp(folderKey.constData(), m_firstFolderKey.constData());
+    if (byFolder > 0 || (byFolder == 0 && m_failures.firstPosition < position))
         return;
+    m_firstFolderKey = folderKey;
     m_failures.firstPosition = position;
     m_failures.firstName = name;
     m_failures.error = error;
+}
+
+void TBatchHandOff::countUnreadableFolder(int error, const QByteArray &folderKey)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    ++m_failures.unreadableFolders;
+    // Read in no fixed order: the box gives the cause of the first in the walk's.
+    if (!m_firstFailedFolder.isNull()
+        && std::strcmp(folderKey.constData(), m_firstFailedFolder.constData()) > 0)
+        return;
+    m_firstFailedFolder = folderKey;
+    m_failures.folderError = error;
 }
 
 void TBatchHandOff::finish(std::vector<int> order)

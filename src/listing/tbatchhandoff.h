@@ -3,6 +3,8 @@
 #include "tscanbatch.h"
 #include "tscanfailures.h"
 
+#include <QByteArray>
+
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -24,8 +26,12 @@ public:
     // The folder itself could not be read further.
     void fail(int error);
     // An entry's details could not be read (error: its errno, or TScanFailures::NotAnswering);
-    // position is its place among the folder's entries.
-    void countUnreadable(int error, qint64 position, const char *name);
+    // position is its place among its folder's entries, the folder known by its key in the
+    // walk (TWalkFolder), name its path from the listed folder.
+    void countUnreadable(
+        int error, const QByteArray &folderKey, qint64 position, const QByteArray &name);
+    // A subfolder of a walk, known by its key, could not be read.
+    void countUnreadableFolder(int error, const QByteArray &folderKey);
     // The last batch is handed over: the order of every row, as indices in the order the
     // batches came (empty where the listing was cancelled).
     void finish(std::vector<int> order);
@@ -53,6 +59,8 @@ private:
     std::vector<TScanBatch> m_spent; // given back, to be freed by a worker
     std::vector<int> m_order;
     TScanFailures m_failures;
+    QByteArray m_firstFolderKey; // the folder of the first unreadable entry
+    QByteArray m_firstFailedFolder; // the first unreadable subfolder
     bool m_done = false;
 
     // Under a lock of its own, held only for this, so that the interface's wait never waits

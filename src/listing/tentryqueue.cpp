@@ -15,6 +15,7 @@ void TFolderEntries::clear()
     starts.clear();
     types.clear();
     first = 0;
+    folder.reset();
 }
 
 TEntryQueue::TEntryQueue(std::size_t most)
@@ -70,8 +71,10 @@ void TEntryQueue::takeFront(std::unique_lock<std::mutex> &lock, TFolderEntries &
     entries = std::move(m_queued.front());
     m_queued.pop_front();
     lock.unlock();
+    // Every reader waiting waits for a full queue: each may push now, where a walk's readers
+    // wait together.
     if (wasFull)
-        m_room.notify_one();
+        m_room.notify_all();
 }
 
 void TEntryQueue::close()

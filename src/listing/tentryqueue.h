@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tfolderwalk.h"
+
 #include <QByteArray>
 
 #include <condition_variable>
@@ -11,6 +13,7 @@
 // a worker takes at once.
 struct TFolderEntries
 {
+    TFolderWalk::Folder folder; // the folder they were read from, for their details
     QByteArray names; // nul-terminated names, end to end
     std::vector<int> starts;
     std::vector<unsigned char> types;

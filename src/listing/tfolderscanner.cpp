@@ -197,7 +197,8 @@ bool TFolderScanner::listInto(const QByteArray &folder, const GivenUp &givenUp,
         return false;
     // What the workers share is made here first: the tables of names.
     const TFileTypes &types = FileTypes();
-    TScanJob job(std::move(reader), types, m_stuckAfter, TNamePatterns(choice.patterns));
+    TScanJob job(std::move(reader), folder, choice.subfolders, types, m_stuckAfter,
+        TNamePatterns(choice.patterns));
     const JobUnderWay underWay(m_job, &job);
     return takeRows(job, givenUp, failures, progress);
 }
@@ -228,6 +229,8 @@ bool TFolderScanner::takeRows(
         while (!waiting.empty() && taking.nsecsElapsed() < TakingNanoseconds) {
             TScanBatch &batch = waiting.front();
             icons.complete(batch);
+            if (batch.folder != 0)
+                m_rows.setFolderPath(batch.folder, batch.folderShown);
             m_rows.addSortedRows(batch.rows, batch.keys, batch.order);
             rowsRead += int(batch.order.size());
             spent.push_back(std::move(batch));

@@ -23,8 +23,8 @@ public:
     static TFolderScanner &Of(TListViewModel &rows);
 
     // Lists the folder into the rows, which the view shows where one is given, as the choice
-    // says (see ScanFolder); progress, where given, is told the rows read so far at each round
-    // of events.
+    // says: with its subfolders where asked, only the names its filter matches (see
+    // ScanFolder); progress, where given, is told the rows read so far at each round of events.
     using Progress = std::function<void(int rowsRead)>;
     bool scan(const QByteArray &folder, TListView *view, TScanFailures *failures,
         const Progress &progress = {}, const TListingChoice &choice = {});

@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-// What a listing could not read: the folder itself (error set, no entry counted), or entries
-// whose details could not be read (their number, and the first of them in the folder's order,
-// with its errno). Entries gone between the reading of the folder and of their details count
+// What a listing could not read: the folder itself (error set, no entry counted), its subfolders,
+// or entries whose details could not be read (their number, and the first of them in the folder's
+// order, with its errno). Entries gone between the reading of the folder and of their details count
 // for nothing.
 struct TScanFailures
 {
@@ -14,6 +14,12 @@ struct TScanFailures
 
     int unreadable = 0;
     int error = 0;
-    QByteArray firstName; // the first unreadable entry's name, as the file system spells it
-    qint64 firstPosition = -1; // its place among the folder's entries
+    // The first unreadable entry's name, as the file system spells it (in a subfolder, its path
+    // from the listed folder).
+    QByteArray firstName;
+    qint64 firstPosition = -1; // its place among its folder's entries
+    // Subfolders of a walk that could not be read (opened, or read to their end), and the
+    // errno of the first of them in the walk's order.
+    int unreadableFolders = 0;
+    int folderError = 0;
 };

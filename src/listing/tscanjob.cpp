@@ -2,11 +2,13 @@
 
 #include "displayname.h"
 #include "listingtexts.h"
+#include "opensubfolder.h"
 #include "tdatetexts.h"
 #include "tentryqueue.h"
 #include "tfiletypenames.h"
 #include "tfiletypes.h"
 #include "tfolderreader.h"
+#include "tfolderwalk.h"
 #include "tscanorder.h"
 
 #include <QLocale>
@@ -51,6 +53,14 @@ int LocalWorkers()
 // busy; 32 listed hardly faster with six busy, most of it spinning on the file system's request
 // queue, and the window then waited for a processor.
 constexpr int SlowWorkers = 20;
+// Readers of a walk's folders on a local disk: two keep the workers fed, and each thread more
+// kept memory of its own in its allocator (bench_scan --list-tree on 200,000 files in 2,000
+// folders: 200-224 bytes a row with seven readers, 177-188 with two, 164-170 with one, which
+// listed slower).
+constexpr int LocalReaders = 2;
+// Readers where the details come slowly: on a share each folder costs round trips, and folders
+// read at once is what makes a walk fast there (bench_scan --tree's slow mount).
+constexpr int SlowReaders = 8;
 // Details that never come faster than this come over a wire: a local disk answers in a few
 // microseconds, however busy the machine (a busy one makes some calls slow, not all).
 constexpr qint64 SlowDetailsNanoseconds = 50000;
@@ -114,6 +124,15 @@ struct Worker
 // How a call on the file system may start.
 enum class Call { Go, Cancelled, GivenUp };
 
+// A folder being read, by a reader or by the interface thread.
+struct Reading
+{
+    TFolderWalk::Folder folder;
+    std::vector<QByteArray> subfolders; // found so far
+    qint64 read = 0; // its entries read so far
+    std::unique_ptr<TSortKeys> keys; // of the subfolders' names, to order them
+};
+
 // A thread of the job and what it is busy with, where the interface thread sees it: a thread
 // whose call lasts too long is given up, and what it made and had still to do are taken from
 // here. Its state counts its calls, so that a call is never taken for the one before it.
@@ -126,6 +145,7 @@ struct Thread
     std::atomic<qint64> callSince {0};
     quint64 calls = 0; // the thread's own
     bool reader = false;
+    Reading reading; // a reader's folder
     // A worker's: its texts, the entries it makes into rows, the one it is at, its rows so far.
     std::unique_ptr<Worker> worker;
     TFolderEntries entries;
@@ -166,10 +186,9 @@ struct Thread
 
 struct TScanJob::State
 {
-    State(std::unique_ptr<TFolderReader> reader, const TFileTypes &fileTypes, qint64 stuck,
-        TNamePatterns patterns)
-        : folder(std::move(reader))
-        , descriptor(folder->descriptor())
+    State(std::unique_ptr<TFolderReader> reader, const QByteArray &path, bool subfolders,
+        const TFileTypes &fileTypes, qint64 stuck, TNamePatterns patterns)
+        : walk(std::move(reader), path, subfolders)
         , types(fileTypes)
         , stuckAfter(stuck)
         , filter(std::move(patterns))
@@ -181,7 +200,11 @@ struct TScanJob::State
     void run(Thread &thread);
     void growIfSlow(qint64 fastestDetails);
     void readAll(Thread &thread);
-    std::optional<bool> readEntries(TFolderEntries &group, Thread *thread);
+    std::optional<bool> enter(Reading &reading, Thread *thread);
+    std::optional<bool> readEntries(TFolderEntries &group, Reading &reading, Thread *thread);
+    std::optional<bool> isSubfolder(const TWalkFolder &folder, const dirent *entry, Thread *thread);
+    void endFolder(Reading &reading);
+    void failFolder(const TWalkFolder &folder, int error);
     void makeAllRows(Thread &thread);
     std::optional<qint64> makeRows(
         const TFolderEntries &group, Worker &worker, TScanBatch &batch, Thread *thread);
@@ -194,14 +217,14 @@ struct TScanJob::State
     void workSlice();
     TEntryQueue::Taken nextSliceEntries();
 
-    const std::unique_ptr<TFolderReader> folder;
-    const int descriptor;
+    TFolderWalk walk;
     const TFileTypes &types;
     const qint64 stuckAfter;
     const TNamePatterns filter; // only read, by every worker
     std::weak_ptr<State> itself; // what a new thread holds the state by
     std::atomic<bool> cancelled {false};
     std::atomic<int> running {0}; // workers neither ended nor given up
+    std::atomic<int> readers {0}; // readers neither ended nor given up
     std::atomic<bool> finished {false};
     // Entries that the interface makes into rows itself, a given-up worker's whose new worker
     // could not start: the last worker to end leaves the end of the job to the interface.
@@ -210,29 +233,31 @@ struct TScanJob::State
     TEntryQueue entries {GroupsAhead};
     TScanOrder order;
     TBatchHandOff handOff;
-    qint64 entriesRead = 0; // by the reader, or by the interface where it reads
 
     std::mutex threadsLock; // over threads and each one's std::thread
     std::vector<std::unique_ptr<Thread>> threads;
     std::atomic<bool> grown {false};
 
     // The interface thread's own.
-    bool readerStarted = false;
-    bool sliceFolderDone = false;
     std::unique_ptr<Worker> sliceWorker;
+    Reading sliceReading; // where the interface reads the folders itself
     TFolderEntries sliceEntries;
     std::deque<TFolderEntries> leftovers;
 };
 
+// One reader for a lone folder, read in one stream; several for a walk, each reading a folder
+// of its own (more where the details come slowly, growIfSlow).
 void TScanJob::State::start(const std::shared_ptr<State> &self)
 {
     itself = self;
-    auto reader = std::make_unique<Thread>();
-    reader->reader = true;
     const std::lock_guard<std::mutex> lock(threadsLock);
-    readerStarted = startThread(self, std::move(reader));
-    // Without a reader the interface reads the folder and makes its rows, in slices.
-    if (!readerStarted)
+    for (int i = 0; i < (walk.subfolders() ? LocalReaders : 1); ++i) {
+        auto reader = std::make_unique<Thread>();
+        reader->reader = true;
+        startThread(self, std::move(reader));
+    }
+    // Without a reader the interface reads the folders and makes their rows, in slices.
+    if (readers == 0)
         return;
     for (int i = 0; i < LocalWorkers(); ++i)
         startThread(self, std::make_unique<Thread>());
@@ -244,13 +269,12 @@ bool TScanJob::State::startThread(
     const std::shared_ptr<State> &self, std::unique_ptr<Thread> thread)
 {
     Thread &started = *thread;
-    if (!started.reader)
-        ++running;
+    std::atomic<int> &count = started.reader ? readers : running;
+    ++count;
     try {
         started.thread = std::thread([self, &started] { self->run(started); });
     } catch (const std::system_error &) {
-        if (!started.reader)
-            --running;
+        --count;
         return false;
     }
     threads.push_back(std::move(thread));
@@ -267,7 +291,7 @@ void TScanJob::State::run(Thread &thread)
         makeAllRows(thread);
 }
 
-// More workers, once, when the details of the entries come slowly.
+// More workers, once, when the details of the entries come slowly, and for a walk more readers.
 void TScanJob::State::growIfSlow(qint64 fastestDetails)
 {
     if (grown || fastestDetails < SlowDetailsNanoseconds)
@@ -278,47 +302,147 @@ void TScanJob::State::growIfSlow(qint64 fastestDetails)
         return;
     for (int i = LocalWorkers(); i < SlowWorkers; ++i)
         startThread(self, std::make_unique<Thread>());
-}
-
-// The folder's entries, read one group after the other while the workers have room for them.
-// A folder is read in one stream, which the system gives at its own pace: read by the workers
-// in turn under a lock, the stream stood still while the next worker woke up (bench_scan on a
-// busy machine).
-void TScanJob::State::readAll(Thread &thread)
-{
-    TFolderEntries group;
-    bool more = true;
-    while (more && !cancelled) {
-        const std::optional<bool> read = readEntries(group, &thread);
-        if (!read)
-            return;
-        more = *read;
-        entries.push(group, !more);
+    for (int i = walk.subfolders() ? LocalReaders : SlowReaders; i < SlowReaders; ++i) {
+        auto reader = std::make_unique<Thread>();
+        reader->reader = true;
+        startThread(self, std::move(reader));
     }
 }
 
-// Reads a group of entries, on the reader (thread) or on the interface thread; answers whether
-// the folder has more, nothing where the reader was given up in a call.
-std::optional<bool> TScanJob::State::readEntries(TFolderEntries &group, Thread *thread)
+// The folders' entries, read one group after the other while the workers have room for them,
+// one folder after the other as the walk gives them. A folder is read in one stream, which the
+// system gives at its own pace: read by the workers in turn under a lock, the stream stood still
+// while the next worker woke up (bench_scan on a busy machine).
+void TScanJob::State::readAll(Thread &thread)
 {
-    group.first = entriesRead;
+    TFolderEntries group;
+    Reading &reading = thread.reading;
+    while (!cancelled) {
+        if (!reading.folder) {
+            reading.folder = walk.next();
+            if (!reading.folder)
+                break;
+            const std::optional<bool> entered = enter(reading, &thread);
+            if (!entered)
+                return;
+            if (!*entered)
+                continue;
+        }
+        const std::optional<bool> more = readEntries(group, reading, &thread);
+        if (!more)
+            return;
+        entries.push(group, false);
+        if (!*more)
+            endFolder(reading);
+    }
+    --readers;
+}
+
+// Opens the reading's folder where it is a subfolder; false where it is not entered (then
+// ended), nothing where the thread was given up in the call.
+std::optional<bool> TScanJob::State::enter(Reading &reading, Thread *thread)
+{
+    TWalkFolder &folder = *reading.folder;
+    reading.read = 0;
+    if (folder.reader)
+        return true;
+    const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
+    if (call == Call::GivenUp)
+        return std::nullopt;
+    TSubfolder subfolder;
+    if (call == Call::Go)
+        subfolder = OpenSubfolder(folder.path);
+    if (thread && !thread->leaveCall())
+        return std::nullopt;
+    if (subfolder.error != 0)
+        failFolder(folder, subfolder.error);
+    if (subfolder.reader && walk.firstVisit(subfolder.device, subfolder.inode)) {
+        folder.reader = std::move(subfolder.reader);
+        return true;
+    }
+    endFolder(reading);
+    return false;
+}
+
+// The reading of the folder is over: its subfolders go to the walk, and the entries end with
+// the walk's last folder.
+void TScanJob::State::endFolder(Reading &reading)
+{
+    if (!reading.keys && !reading.subfolders.empty())
+        reading.keys = std::make_unique<TSortKeys>(QLocale());
+    const bool last
+        = walk.finished(*reading.folder, std::move(reading.subfolders), reading.keys.get());
+    reading.subfolders.clear();
+    reading.folder.reset();
+    if (last)
+        entries.close();
+}
+
+// A folder that can't be read further: the listed one fails the listing, a subfolder is
+// counted.
+void TScanJob::State::failFolder(const TWalkFolder &folder, int error)
+{
+    if (folder.number == 0)
+        handOff.fail(error);
+    else
+        handOff.countUnreadableFolder(error, folder.key);
+}
+
+// Whether an entry is a folder to walk into: never through a link. Nothing where the thread was
+// given up in a call for its status.
+std::optional<bool> TScanJob::State::isSubfolder(
+    const TWalkFolder &folder, const dirent *entry, Thread *thread)
+{
+    if (entry->d_type != DT_UNKNOWN)
+        return TFolderReader::IsFolderType(entry);
+    const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
+    if (call == Call::GivenUp)
+        return std::nullopt;
+    struct stat status;
+    const bool isFolder = call == Call::Go
+        && fstatat(folder.descriptor(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(status.st_mode);
+    if (thread && !thread->leaveCall())
+        return std::nullopt;
+    return isFolder;
+}
+
+// Reads a group of the reading's entries, on a reader (thread) or on the interface thread;
+// answers whether its folder has more, nothing where the reader was given up in a call. The
+// folders among them go to the walk's subfolders, where it has them, or are left out.
+std::optional<bool> TScanJob::State::readEntries(
+    TFolderEntries &group, Reading &reading, Thread *thread)
+{
+    TWalkFolder &folder = *reading.folder;
+    group.folder = reading.folder;
+    group.first = reading.read;
     while (group.count() < EntriesAtOnce) {
         const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
         if (call != Call::Go)
             return call == Call::GivenUp ? std::nullopt : std::optional<bool>(false);
-        const dirent *entry = folder->next();
+        const dirent *entry = folder.reader->next();
         if (thread && !thread->leaveCall())
             return std::nullopt;
         if (!entry) {
-            if (folder->error() != 0)
-                handOff.fail(folder->error());
-            entriesRead += group.count();
+            if (folder.reader->error() != 0)
+                failFolder(folder, folder.reader->error());
+            reading.read += group.count();
             return false;
         }
-        if (!TFolderReader::IsFolderType(entry))
+        if (!walk.subfolders()) {
+            if (!TFolderReader::IsFolderType(entry))
+                group.append(entry->d_name, entry->d_type);
+            continue;
+        }
+        const std::optional<bool> subfolder = isSubfolder(folder, entry, thread);
+        if (!subfolder)
+            return std::nullopt;
+        if (*subfolder)
+            reading.subfolders.emplace_back(entry->d_name);
+        else
             group.append(entry->d_name, entry->d_type);
     }
-    entriesRead += group.count();
+    reading.read += group.count();
     return true;
 }
 
@@ -341,6 +465,8 @@ void TScanJob::State::makeAllRows(Thread &thread)
             deliver(std::move(thread.batch));
         thread.batch = TScanBatch();
         handOff.freeSpent();
+        // Its folder is closed with its last group, here rather than under the queue's lock.
+        thread.entries.folder.reset();
         more = entries.pop(thread.entries);
     }
     thread.worker.reset();
@@ -371,22 +497,25 @@ std::optional<qint64> TScanJob::State::makeRows(
             return std::nullopt;
         if (call == Call::Cancelled)
             break;
-        const int error = EntryStatus(descriptor, name, group.types[std::size_t(i)], &status);
+        const int error
+            = EntryStatus(group.folder->descriptor(), name, group.types[std::size_t(i)], &status);
         if (thread && !thread->leaveCall())
             return std::nullopt;
         fastest = std::min(fastest, Now() - asked);
         // Gone since the folder was read: not a file of it any more.
         if (error != 0 && error != ENOENT)
-            handOff.countUnreadable(error, group.first + i, name);
+            handOff.countUnreadable(
+                error, group.folder->key, group.first + i, group.folder->relative + name);
         if (error != 0 || S_ISDIR(status.st_mode))
             continue;
         const int length = int(std::strlen(name));
         const QByteArrayView bytes(name, length);
         const QString caption = DisplayName(bytes);
-        worker.keys.append(caption, bytes);
+        worker.keys.append(caption, bytes, QByteArrayView(group.folder->key));
         const int type = types.matchingType(name, length);
         batch.types.push_back(type);
         TListRow &row = batch.rows.addRow();
+        row.folder = group.folder->number;
         row.size = quint64(status.st_size);
         row.modified = qint64(status.st_mtim.tv_sec);
         batch.rows.addText(caption);
@@ -400,6 +529,8 @@ std::optional<qint64> TScanJob::State::makeRows(
     batch.rows.finish();
     batch.keys = worker.keys.take();
     batch.order = SortedOrder(batch.keys);
+    batch.folder = group.folder->number;
+    batch.folderShown = group.folder->shown;
     return fastest;
 }
 
@@ -419,6 +550,7 @@ void TScanJob::State::finishOnce()
 void TScanJob::State::cancel()
 {
     cancelled = true;
+    walk.cancel();
     entries.cancel();
 }
 
@@ -439,9 +571,23 @@ void TScanJob::State::giveUpStuck()
             takeOver(*thread);
             continue;
         }
-        // The folder ends with the entries read so far.
-        handOff.fail(TScanFailures::NotAnswering);
-        entries.close();
+        // Its folder ends with the entries read so far; a new reader takes the walk's others.
+        --readers;
+        Reading &left = thread->reading;
+        if (left.folder) {
+            failFolder(*left.folder, TScanFailures::NotAnswering);
+            // The thread keeps its own hold on the folder: its call may still read it.
+            Reading ended;
+            ended.folder = left.folder;
+            ended.subfolders = std::move(left.subfolders);
+            endFolder(ended);
+        }
+        if (walk.subfolders()) {
+            auto reader = std::make_unique<Thread>();
+            reader->reader = true;
+            const std::lock_guard<std::mutex> lock(threadsLock);
+            startThread(itself.lock(), std::move(reader));
+        }
     }
 }
 
@@ -450,15 +596,18 @@ void TScanJob::State::giveUpStuck()
 void TScanJob::State::takeOver(Thread &stuck)
 {
     const TFolderEntries &group = stuck.entries;
-    handOff.countUnreadable(
-        TScanFailures::NotAnswering, group.first + stuck.at, group.name(stuck.at));
+    handOff.countUnreadable(TScanFailures::NotAnswering, group.folder->key, group.first + stuck.at,
+        group.folder->relative + group.name(stuck.at));
     stuck.batch.rows.finish();
     stuck.batch.keys = stuck.worker->keys.take();
     stuck.batch.order = SortedOrder(stuck.batch.keys);
+    stuck.batch.folder = group.folder->number;
+    stuck.batch.folderShown = group.folder->shown;
     if (!stuck.batch.rows.isEmpty())
         deliver(std::move(stuck.batch));
     stuck.worker.reset();
     auto next = std::make_unique<Thread>();
+    next->entries.folder = group.folder;
     next->entries.first = group.first + stuck.at + 1;
     for (int i = stuck.at + 1; i < group.count(); ++i)
         next->entries.append(group.name(i), group.types[std::size_t(i)]);
@@ -510,18 +659,26 @@ TEntryQueue::Taken TScanJob::State::nextSliceEntries()
     }
     if (cancelled)
         return TEntryQueue::Taken::NoMore;
-    if (readerStarted)
-        return entries.tryPop(sliceEntries);
-    if (sliceFolderDone)
-        return TEntryQueue::Taken::NoMore;
+    const TEntryQueue::Taken queued = entries.tryPop(sliceEntries);
+    if (queued != TEntryQueue::Taken::NoneYet || readers > 0)
+        return queued;
+    // No reader left: the interface reads the walk's folders itself.
+    while (!sliceReading.folder) {
+        bool done = false;
+        sliceReading.folder = walk.tryNext(done);
+        if (!sliceReading.folder)
+            return done ? TEntryQueue::Taken::NoMore : TEntryQueue::Taken::NoneYet;
+        enter(sliceReading, nullptr);
+    }
     sliceEntries.clear();
-    sliceFolderDone = !*readEntries(sliceEntries, nullptr);
+    if (!*readEntries(sliceEntries, sliceReading, nullptr))
+        endFolder(sliceReading);
     return TEntryQueue::Taken::Popped;
 }
 
-TScanJob::TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
-    std::chrono::milliseconds stuckAfter, TNamePatterns filter)
-    : m_state(std::make_shared<State>(std::move(folder), types,
+TScanJob::TScanJob(std::unique_ptr<TFolderReader> folder, const QByteArray &path, bool subfolders,
+    const TFileTypes &types, std::chrono::milliseconds stuckAfter, TNamePatterns filter)
+    : m_state(std::make_shared<State>(std::move(folder), path, subfolders, types,
         std::chrono::duration_cast<std::chrono::nanoseconds>(stuckAfter).count(),
         std::move(filter)))
 {

@@ -3,6 +3,7 @@
 #include "tbatchhandoff.h"
 #include "tnamepatterns.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <chrono>
@@ -11,10 +12,10 @@
 class TFileTypes;
 class TFolderReader;
 
-// A folder's entries read by a thread of their own, their details asked and made into rows by
-// worker threads, in three parts: the bounded queue of entries between the reader and the
-// workers, the order the workers merge as their batches come, and the hand-off of the batches
-// to the interface thread.
+// A folder's entries read by a thread of their own (a walk's folders by several, each reading a
+// folder of its own), their details asked and made into rows by worker threads, in three parts:
+// the bounded queue of entries between the readers and the workers, the order the workers merge as
+// their batches come, and the hand-off of the batches to the interface thread.
 //
 // A metadata call on a network share is a round trip: workers ask for many entries' details
 // at once (bench_scan's slow mount, against `ls -l`, which waits for each answer in turn, as
@@ -34,11 +35,12 @@ public:
     // A call on an entry that lasts longer than this has its worker given up (see tend).
     static constexpr std::chrono::milliseconds DefaultStuckAfter {5000};
 
-    // Starts reading the open folder, which the job keeps. The file types' tables are only
-    // read, and must outlive every thread of the job, those left in a call included. Only the
-    // files whose names (as the list shows them) the filter matches become rows.
-    TScanJob(std::unique_ptr<TFolderReader> folder, const TFileTypes &types,
-        std::chrono::milliseconds stuckAfter = DefaultStuckAfter,
+    // Starts reading the open folder at that path, which the job keeps, and its subfolders where
+    // asked (TFolderWalk). The file types' tables are only read, and must outlive every thread
+    // of the job, those left in a call included. Only the files whose names (as the list shows
+    // them) the filter matches become rows.
+    TScanJob(std::unique_ptr<TFolderReader> folder, const QByteArray &path, bool subfolders,
+        const TFileTypes &types, std::chrono::milliseconds stuckAfter = DefaultStuckAfter,
         TNamePatterns filter = TNamePatterns());
     // Stops the workers at their next entry and waits for those that are not in a call.
     ~TScanJob();

@@ -30,6 +30,8 @@ class TestCommandLine : public QObject
 private slots:
     void options_data();
     void options();
+    void subfolders_data();
+    void subfolders();
     void usageErrors_data();
     void usageErrors();
     void usageTextListsEveryOption();
@@ -109,6 +111,31 @@ void TestCommandLine::options()
     QTEST(line.printer, "printer");
 }
 
+void TestCommandLine::subfolders_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<TCommandMode>("mode");
+    QTest::addColumn<bool>("subfolders");
+    QTest::newRow("-R before the format")
+        << QByteArrayList {"-R", "--text", "d"} << TCommandMode::Text << true;
+    QTest::newRow("--recursive after the folder")
+        << QByteArrayList {"--html", "d", "--recursive"} << TCommandMode::Html << true;
+    QTest::newRow("-R without a format opens the window")
+        << QByteArrayList {"-R", "d"} << TCommandMode::Window << true;
+    QTest::newRow("without -R") << QByteArrayList {"--text", "d"} << TCommandMode::Text << false;
+    QTest::newRow("-R after --, a folder's name")
+        << QByteArrayList {"--text", "--", "-R"} << TCommandMode::Text << false;
+}
+
+void TestCommandLine::subfolders()
+{
+    QFETCH(QByteArrayList, arguments);
+    const TCommandLine line = Parse(arguments);
+    QVERIFY2(line.usageError.isEmpty(), qPrintable(line.usageError));
+    QTEST(line.mode, "mode");
+    QTEST(line.choice.subfolders, "subfolders");
+}
+
 void TestCommandLine::usageErrors_data()
 {
     QTest::addColumn<QByteArrayList>("arguments");
@@ -170,9 +197,9 @@ void TestCommandLine::usageErrors()
 void TestCommandLine::usageTextListsEveryOption()
 {
     const QString usage = UsageText();
-    for (const char *option :
-        {"--text", "--html", "--csv", "--json", "--markdown", "--print", "-o, --output FICHIER",
-            "--printer NOM", "--filter MOTIFS", "--help", "--version", "--"})
+    for (const char *option : {"--text", "--html", "--csv", "--json", "--markdown", "--print",
+             "-R, --recursive", "-o, --output FICHIER", "--printer NOM", "--filter MOTIFS",
+             "--help", "--version", "--"})
         QVERIFY2(usage.contains(QLatin1String(option)), option);
     // Every line of it French and within a terminal's 80 columns.
     for (const QString &line : usage.split(QLatin1Char('\n')))

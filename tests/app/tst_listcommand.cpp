@@ -137,6 +137,17 @@ bool MakeFixture(const QString &fixture, const QByteArray &folder)
     else if (fixture == QLatin1String("two thousand files"))
         for (int i = 0; i < 2000; ++i)
             files.append({"f" + QByteArray::number(i * 7919 % 2000) + ".dat", i});
+    else if (fixture == QLatin1String("a tree of folders"))
+        files = {{"racine.txt", 100}, {"b/c/d/profond.txt", 3000}, {"a/z.qqq", 1},
+            {"a/ligne\nsuite/f.txt", 2},
+            {"b/a\xe2\x80\x8f"
+             "b/r.txt",
+                2048},
+            {"b/x.qqq", 5}, {"Été/x.qqq", 7}, {"a/Zèbre.txt", 9}};
+    for (const auto &[name, size] : std::as_const(files)) {
+        for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/', slash + 1))
+            mkdir((folder + '/' + name.first(slash)).constData(), 0755);
+    }
     if (fixture == QLatin1String("hidden files and a subfolder")
         && mkdir((folder + "/sous-dossier").constData(), 0755) != 0)
         return false;
@@ -161,6 +172,7 @@ private slots:
     void sameBytesAsTheWindow();
     void filteredSameBytesAsTheWindow_data();
     void filteredSameBytesAsTheWindow();
+    void treeTextByteForByte();
     void windowListsAFolderFromOutside_data();
     void windowListsAFolderFromOutside();
     void windowRefusesWhatIsNoFolder_data();
@@ -208,20 +220,24 @@ void TestListCommand::cleanup()
 void TestListCommand::sameBytesAsTheWindow_data()
 {
     QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("subfolders"); // -R, and the window's listing with the subfolders
     for (const char *fixture : {"names with accents and markup",
              "blanks and a byte that is not UTF-8", "hidden files and a subfolder",
              "wide and zero-width characters", "two thousand files", "an empty folder"})
-        QTest::newRow(fixture) << QString::fromUtf8(fixture);
+        QTest::newRow(fixture) << QString::fromUtf8(fixture) << false;
+    QTest::newRow("a tree of folders, -R") << "a tree of folders" << true;
+    QTest::newRow("an empty subfolder, -R") << "hidden files and a subfolder" << true;
 }
 
 void TestListCommand::sameBytesAsTheWindow()
 {
     QFETCH(QString, fixture);
+    QFETCH(bool, subfolders);
     const QByteArray folder = path(QStringLiteral("dossier"));
     QVERIFY(MakeFixture(fixture, folder));
 
     TPrincipalForm form;
-    form.OpenFolder(folder);
+    form.OpenFolder(folder, {subfolders, {}});
     const QString savedText = m_dir->filePath(QStringLiteral("fenetre.TXT"));
     form.mxListViewExport1->FileName = savedText;
     form.mxListViewExport1->ExportType = xtTXT;
@@ -230,7 +246,8 @@ void TestListCommand::sameBytesAsTheWindow()
     QVERIFY(windowText.startsWith("Nom "));
 
     const QString given = QFile::decodeName(folder);
-    const Ran text = RunProgram({QStringLiteral("--text"), given});
+    const QStringList recursive = subfolders ? QStringList {QStringLiteral("-R")} : QStringList();
+    const Ran text = RunProgram(QStringList {QStringLiteral("--text"), given} + recursive);
     QCOMPARE(text.error, QString());
     QCOMPARE(text.status, 0);
     QCOMPARE(text.out, windowText);
@@ -243,14 +260,16 @@ void TestListCommand::sameBytesAsTheWindow()
         SaveContent(saved,
             ExportProducer(format, *form.ListView1->Items(), form.ListView1->objectName(),
                 form.EditREPERTOIRE->text()));
-        const Ran exported = RunProgram({QString::fromLatin1(option), given});
+        const Ran exported
+            = RunProgram(recursive + QStringList {QString::fromLatin1(option), given});
         QCOMPARE(exported.error, QString());
         QCOMPARE(exported.status, 0);
         QVERIFY2(exported.out == ReadAll(saved), option);
     }
     // And into a file, named as given: no extension is put on it.
     const Ran saved = RunProgram(
-        {QStringLiteral("--text"), QStringLiteral("-o"), QStringLiteral("liste"), given},
+        QStringList {QStringLiteral("--text"), QStringLiteral("-o"), QStringLiteral("liste"), given}
+            + recursive,
         m_dir->path());
     QCOMPARE(saved.status, 0);
     QCOMPARE(saved.out, QByteArray());
@@ -324,6 +343,29 @@ void TestListCommand::filteredSameBytesAsTheWindow()
     QCOMPARE(page.error, QString());
     QCOMPARE(page.status, 0);
     QCOMPARE(page.out, ReadAll(savedPage));
+}
+
+// Folder by folder, depth first, each folder's own files first and its subfolders in the list's
+// order; each name after its path from the listed folder, each part shown by the rule of names,
+// the widths counting the paths.
+void TestListCommand::treeTextByteForByte()
+{
+    const QByteArray folder = path(QStringLiteral("dossier"));
+    QVERIFY(MakeFixture(QStringLiteral("a tree of folders"), folder));
+    const Ran text
+        = RunProgram({QStringLiteral("-R"), QStringLiteral("--text"), QFile::decodeName(folder)});
+    QCOMPARE(text.error, QString());
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out,
+        Lines({"Nom                 Taille Type                Date de modification", Dashes(64),
+            "racine.txt          1 Ko document texte brut 15/03/2011 14:22:08",
+            "a/z.qqq             1 Ko Fichier QQQ         17/03/2011 14:24:10",
+            "a/Zèbre.txt         1 Ko document texte brut 22/03/2011 14:29:14",
+            "a/ligne?suite/f.txt 1 Ko document texte brut 18/03/2011 14:25:10",
+            "b/x.qqq             1 Ko Fichier QQQ         20/03/2011 14:27:12",
+            "b/a?b/r.txt         2 Ko document texte brut 19/03/2011 14:26:12",
+            "b/c/d/profond.txt   3 Ko document texte brut 16/03/2011 14:23:08",
+            "Été/x.qqq           1 Ko Fichier QQQ         21/03/2011 14:28:14", Dashes(64)}));
 }
 
 void TestListCommand::windowListsAFolderFromOutside_data()
@@ -421,7 +463,7 @@ void TestListCommand::statusesAndTexts_data()
     QTest::newRow("unknown option") << QStringList {"--xml", "/tmp"} << 2
                                     << Said("option inconnue « --xml »") + TryHelp << QByteArray();
     QTest::newRow("unknown option for the window")
-        << QStringList {"-R", "/tmp"} << 2 << Said("option inconnue « -R »") + TryHelp
+        << QStringList {"-Z", "/tmp"} << 2 << Said("option inconnue « -Z »") + TryHelp
         << QByteArray();
     QTest::newRow("an option without its value")
         << QStringList {"--text", "/tmp", "--output"} << 2
@@ -573,15 +615,20 @@ void TestListCommand::unreadableAsAnotherUser_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
     QTest::addColumn<bool>("listed");
+    // With -R, where the mode is that of two subfolders, and the listed folder readable.
+    QTest::addColumn<bool>("subfolders");
 
     QTest::newRow("an unreadable folder")
         << 0300 << 2 << Said("Le dossier « %1 » n'a pas pu être ouvert : permission refusée.")
-        << false;
+        << false << false;
     QTest::newRow("entries whose details cannot be read")
         << 0444 << 1
         << Said("4 fichier(s) du dossier « %1 » n'ont pas pu être lus (le premier : « %2 ») : "
                 "permission refusée.")
-        << true;
+        << true << false;
+    QTest::newRow("unreadable subfolders, -R")
+        << 0300 << 1 << Said("2 dossier(s) sous « %1 » n'ont pas pu être lus : permission refusée.")
+        << true << true;
 }
 
 void TestListCommand::unreadableAsAnotherUser()
@@ -589,22 +636,32 @@ void TestListCommand::unreadableAsAnotherUser()
     QFETCH(int, mode);
     QFETCH(QString, error);
     QFETCH(bool, listed);
+    QFETCH(bool, subfolders);
     if (!IsRoot() || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         QSKIP("reading as another user needs root and setpriv");
     QVERIFY(QFile::setPermissions(
         m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
     const QByteArray folder = path(QStringLiteral("dossier"));
     QVERIFY(MakeFixture(QStringLiteral("names with accents and markup"), folder));
-    QVERIFY(chmod(folder.constData(), mode_t(mode)) == 0);
+    if (subfolders) {
+        for (const QByteArray &subfolder : {folder + "/fermé", folder + "/b/fermé"}) {
+            QVERIFY(QDir().mkpath(QFile::decodeName(subfolder)));
+            QVERIFY(MakeFile(subfolder + "/secret.txt", 1, 0));
+            QVERIFY(chmod(subfolder.constData(), mode_t(mode)) == 0);
+        }
+    } else {
+        QVERIFY(chmod(folder.constData(), mode_t(mode)) == 0);
+    }
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("setpriv"),
-        {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+        QStringList {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
             QStringLiteral("--clear-groups"), Program, QStringLiteral("--text"),
-            QFile::decodeName(folder)});
+            QFile::decodeName(folder)}
+            + (subfolders ? QStringList {QStringLiteral("-R")} : QStringList()));
     QVERIFY(process.waitForFinished(60000));
     const QString said = error.contains(QLatin1String("%2"))
         ? error.arg(QFile::decodeName(folder), FirstFileRead(folder))

@@ -300,7 +300,7 @@ void TestScanWorkers::entriesGoneBeforeTheirDetails()
     QVERIFY(reader->next());
     QVERIFY(QDir(folder).removeRecursively());
     TFileTypes types;
-    TScanJob job(std::move(reader), types);
+    TScanJob job(std::move(reader), QFile::encodeName(folder), false, types);
     const auto [rows, failures] = ListedRows(job);
     QCOMPARE(rows, 0);
     QCOMPARE(failures.unreadable, 0);

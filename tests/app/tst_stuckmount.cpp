@@ -139,6 +139,7 @@ private slots:
 
     void stuckEntryLeftOut_data();
     void stuckEntryLeftOut();
+    void stuckSubfolderLeftOut();
     void commandWhileStuck_data();
     void commandWhileStuck();
     void programEndsWhileStuck();
@@ -242,19 +243,59 @@ void TestStuckMount::stuckEntryLeftOut()
             .arg(m_mountPoint, FileName(blocked)));
 }
 
+// A subfolder whose lookup hangs, in a listing with the subfolders: the walk goes on without it,
+// and the box counts it once the status text is set.
+void TestStuckMount::stuckSubfolderLeftOut()
+{
+    MakeFiles(m_source, 3);
+    MakeFiles(m_source + QStringLiteral("/bloque"), 3, QStringLiteral("b"));
+    MakeFiles(m_source + QStringLiteral("/suite"), 2, QStringLiteral("s"));
+    mount(QStringLiteral("bloque"));
+    if (!m_mount->failure().isEmpty())
+        QSKIP(qPrintable(m_mount->failure()));
+    TFolderScanner::Of(*m_form->ListView1->Items()).setStuckAfter(StuckAfter);
+    QString box;
+    QString statusWhenBoxed;
+    ModalAnswers answer({[&](QWidget *dialog) {
+        box = static_cast<QMessageBox *>(dialog)->text();
+        statusWhenBoxed = m_form->EStatusBar1->Caption();
+        static_cast<QMessageBox *>(dialog)->accept();
+    }});
+    QVERIFY(m_form->ShellTreeView1->selectPath(m_mountPoint));
+    emit m_form->ShellTreeView1->subfoldersListingAsked();
+    QCOMPARE(Captions(m_form->ListView1),
+        QStringList(
+            {FileName(0), FileName(1), FileName(2), "suite/s000000.txt", "suite/s000001.txt"}));
+    const QString status = StatusText(m_mountPoint, 5, {true, {}});
+    QCOMPARE(m_form->EStatusBar1->Caption(), status);
+    QCOMPARE(statusWhenBoxed, status);
+    QCOMPARE(box,
+        QStringLiteral("1 dossier(s) sous « %1 » n'ont pas pu être lus : le système de fichiers "
+                       "ne répond pas.")
+            .arg(m_mountPoint));
+}
+
 void TestStuckMount::commandWhileStuck_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::newRow("a new listing") << "listing";
-    QTest::newRow("Effacer") << "Effacer";
-    QTest::newRow("the window closed") << "close";
+    QTest::addColumn<bool>("subfolders"); // listed with a subfolder
+    QTest::newRow("a new listing") << "listing" << false;
+    QTest::newRow("Effacer") << "Effacer" << false;
+    QTest::newRow("the window closed") << "close" << false;
+    QTest::newRow("a new listing, during a walk") << "listing" << true;
+    QTest::newRow("Effacer, during a walk") << "Effacer" << true;
 }
 
 // The listing never gives the stuck call up here: the command takes effect while it hangs.
 void TestStuckMount::commandWhileStuck()
 {
     QFETCH(QString, command);
+    QFETCH(bool, subfolders);
     MakeFiles(m_source, 51);
+    // Walked into, and never shown in the tree below the mount, whose reading would meet the
+    // stuck entry too.
+    if (subfolders)
+        MakeFiles(m_source + QStringLiteral("/sous"), 3, QStringLiteral("s"));
     mount(FileName(25));
     if (!m_mount->failure().isEmpty())
         QSKIP(qPrintable(m_mount->failure()));
@@ -277,7 +318,8 @@ void TestStuckMount::commandWhileStuck()
     });
     QTimer::singleShot(0, this, [&] {
         QVERIFY(m_form->ShellTreeView1->selectPath(m_mountPoint));
-        listed = ScanFolder(m_form->ShellTreeView1->FolderPath(), m_form->ListView1);
+        listed = ScanFolder(
+            m_form->ShellTreeView1->FolderPath(), m_form->ListView1, nullptr, {}, {subfolders, {}});
         QCoreApplication::quit();
     });
     QCOMPARE(QCoreApplication::exec(), 0);

@@ -7,7 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import Desktop, wait_for
+from harness import Desktop, HOME_ROW, TREE_ORIGIN, TREE_ROW_HEIGHT, wait_for
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
 # Built beside the program: draws a status bar with a given caption, as the program does.
@@ -64,6 +64,30 @@ class Scan(unittest.TestCase):
             # LISTORAMA_SCREENSHOT=docs/listing.png keeps the listed window for the README.
             if os.environ.get("LISTORAMA_SCREENSHOT"):
                 desktop.screenshot(os.path.abspath(os.environ["LISTORAMA_SCREENSHOT"]), desktop.main)
+
+    def test_context_menu_lists_home_with_its_subfolders(self):
+        with Desktop(PROGRAM) as desktop:
+            for name in ("a.txt", "Documents/lettre.odt", "Documents/2026/impots.pdf",
+                         "Images/photo.png", ".cache/vide/"):
+                path = os.path.join(desktop.home, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                if not name.endswith("/"):
+                    open(path, "wb").close()
+            desktop.start()
+            self.assertTrue(self.shows(desktop, self.expected_caption(desktop, "")))
+
+            # The mouse's right button on "Dossier personnel", then the menu's second entry by
+            # the keyboard.
+            shown = len(desktop.windows(""))
+            x, y = TREE_ORIGIN
+            desktop.click_client(x + 60, y + 2 + HOME_ROW * TREE_ROW_HEIGHT + TREE_ROW_HEIGHT // 2,
+                                 button=3)
+            wait_for(lambda: len(desktop.windows("")) > shown, what="the context menu")
+            desktop.key("Down", "Down", "Return")
+            expected = self.expected_caption(
+                desktop, f"{desktop.home} (avec les sous-dossiers) 4 fichier(s)")
+            wait_for(lambda: self.shows(desktop, expected), what="the status text")
+            self.assertTrue(desktop.running())
 
 
 if __name__ == "__main__":

@@ -3,12 +3,22 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TFolderReader::TFolderReader(const QByteArray &path)
     : m_stream(opendir(path.constData()))
 {
     if (!m_stream)
         m_error = errno;
+}
+
+TFolderReader::TFolderReader(int descriptor)
+    : m_stream(fdopendir(descriptor))
+{
+    if (m_stream)
+        return;
+    m_error = errno;
+    close(descriptor);
 }
 
 TFolderReader::~TFolderReader()

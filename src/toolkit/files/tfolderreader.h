@@ -11,6 +11,9 @@ class TFolderReader
 public:
     // Opens the folder (a path as the file system spells it); error() says why it could not.
     explicit TFolderReader(const QByteArray &path);
+    // Reads the folder open at that descriptor, which it takes: closed with the reader, or at
+    // once where it names no folder.
+    explicit TFolderReader(int descriptor);
     ~TFolderReader();
     Q_DISABLE_COPY(TFolderReader)
 

@@ -51,7 +51,9 @@ private:
 // One row of a report-style list: the caption shown in the first column, one text per
 // further column, the index of the row's small icon in the list's image list, and what the
 // texts show rounded or in the locale's forms: the file's size in bytes, its modification time
-// in seconds since 1970 (UTC), and the rank of its folder in a walk of folders (0 for one).
+// in seconds since 1970 (UTC), and the number of its folder in a walk of folders (0 for one),
+// which orders rows added one by one as a rank and names the path the list shows the caption
+// after (TListRows::setFolderPath).
 struct TListItem
 {
     QString Caption;

@@ -26,7 +26,7 @@ struct TListRow
     quint64 size = 0; // in bytes
     qint64 modified = 0; // seconds since 1970, UTC
     std::array<quint16, Cells> cells {Absent, Absent, Absent, Absent};
-    quint32 folder = 0; // the rank of the row's folder in a walk of folders; 0 for one folder
+    quint32 folder = 0; // the number of the row's folder in a walk of folders; 0 for one folder
     qint16 image = -1; // in the list's image list
     bool latin1 = false; // else UTF-16
 

@@ -1,7 +1,10 @@
 #include "tlistrows.h"
 
+#include "textwidth.h"
+
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 static_assert(sizeof(TListRow) == 40, "a row's record stays small: a million of them are kept");
 static_assert(alignof(TListRow) >= TListRow::Cells, "a spilled text's key holds its cell");
@@ -65,6 +68,8 @@ void TListRows::adopt(TListRowBlock &block)
             }
         }
     }
+    if (!block.m_rows.empty() && block.m_rows.front().folder < m_folderWidths.size())
+        block.m_widest[0] += m_folderWidths[block.m_rows.front().folder];
     for (std::size_t cell = 0; cell < m_widest.size(); ++cell)
         m_widest[cell] = std::max(m_widest[cell], block.m_widest[cell]);
     block.m_rows.clear();
@@ -86,7 +91,32 @@ quint16 TListRows::shared(const QString &text)
     return TListRow::Shared | number;
 }
 
-QAnyStringView TListRows::text(const TListRow &row, int column) const
+void TListRows::setFolderPath(quint32 folder, const QString &path)
+{
+    if (folder >= m_folderPaths.size()) {
+        m_folderPaths.resize(std::size_t(folder) + 1);
+        m_folderWidths.resize(std::size_t(folder) + 1);
+    }
+    m_folderPaths[folder] = path;
+    m_folderWidths[folder] = TextWidth(path);
+}
+
+QAnyStringView TListRows::text(const TListRow &row, int column, QString &joined) const
+{
+    const QAnyStringView own = cell(row, column);
+    if (column != 0 || row.folder >= m_folderPaths.size() || m_folderPaths[row.folder].isEmpty())
+        return own;
+    joined = m_folderPaths[row.folder];
+    own.visit([&joined](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QUtf8StringView>)
+            joined += QString::fromUtf8(view.data(), view.size());
+        else
+            joined.append(view);
+    });
+    return joined;
+}
+
+QAnyStringView TListRows::cell(const TListRow &row, int column) const
 {
     const quint16 cell = row.cells[std::size_t(column)];
     if (TListRow::IsOwn(cell)) {
@@ -125,10 +155,11 @@ TListItem TListRows::item(int index) const
 {
     const TListRow &row = at(index);
     TListItem item;
-    item.Caption = text(row, 0).toString();
+    QString joined;
+    item.Caption = text(row, 0, joined).toString();
     QStringList further;
     for (int column = 1; column < textCount(row); ++column)
-        further.append(text(row, column).toString());
+        further.append(cell(row, column).toString());
     item.SubItems = further;
     item.ImageIndex = row.image;
     item.Size = row.size;
@@ -146,6 +177,8 @@ void TListRows::clear()
     m_sharedNumbers = {};
     m_spilled = {};
     m_widest = {};
+    std::vector<QString>().swap(m_folderPaths);
+    std::vector<int>().swap(m_folderWidths);
 }
 
 void TListRows::releaseInto(std::vector<std::shared_ptr<void>> &parts)

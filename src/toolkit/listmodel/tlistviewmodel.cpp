@@ -241,9 +241,12 @@ QVariant TListViewModel::data(const QModelIndex &index, int role) const
         return {};
     const TListRow &row = m_rows.at(m_order[std::size_t(index.row())]);
     switch (role) {
-    case Qt::DisplayRole:
-        return index.column() < TListRow::Cells ? m_rows.text(row, index.column()).toString()
-                                                : QString();
+    case Qt::DisplayRole: {
+        QString joined;
+        return index.column() < TListRow::Cells
+            ? m_rows.text(row, index.column(), joined).toString()
+            : QString();
+    }
     case Qt::DecorationRole:
         if (index.column() == 0 && m_images)
             return m_images->icon(row.image);

@@ -66,8 +66,16 @@ public:
     }
     // A copy of the row at that place in the order.
     TListItem item(int index);
-    // A row's text in a column (the caption in the first); empty where it has none.
-    QAnyStringView text(const TListRow &row, int column) const { return m_rows.text(row, column); }
+    // A row's text in a column (the caption in the first, after its folder's path where the
+    // row is of a subfolder: joined then holds it); empty where it has none. Every reader of
+    // the rows (the view, the writers, the report, a screen reader) takes the texts here.
+    QAnyStringView text(const TListRow &row, int column, QString &joined) const
+    {
+        return m_rows.text(row, column, joined);
+    }
+    // The path from the listed folder of a walk's folder, as shown, "/" after it: the captions
+    // of its rows, given next, are shown after it.
+    void setFolderPath(quint32 folder, const QString &path) { m_rows.setFolderPath(folder, path); }
     static int textCount(const TListRow &row) { return TListRows::textCount(row); }
     // Removes every row; their blocks are freed on a thread of their own.
     void clear();

@@ -278,46 +278,60 @@ void TSortKeys::newBlock(std::size_t size)
     m_free = blockSize;
 }
 
-// A folder's rank as the first bytes of a key, none of them nul, in an order strcmp keeps: a
-// count of digits, then the rank's digits in base 255, each raised by one. A lone folder's
-// rows take one byte for it.
-constexpr std::size_t MostFolderBytes = 5;
-
-std::size_t TSortKeys::writeFolder(quint32 folder)
+// A folder as the first bytes of a key, none of them nul, in an order strcmp keeps: for each
+// folder down from the listed one, its place among its parent's subfolders (counted from 1) as a
+// count of digits raised by one, then the digits in base 255, each raised by one; then a byte 1,
+// below any count, so that a folder's own files come before its subfolders' and a subfolder's
+// whole tree before the next subfolder's. The listed folder's rows take that one byte. A rank
+// is the place of a folder one step down.
+QByteArray TSortKeys::SubfolderKey(QByteArrayView folderKey, quint32 place)
 {
-    unsigned char digits[MostFolderBytes - 1];
+    QByteArray key(folderKey.chopped(folderKey.isEmpty() ? 0 : 1).toByteArray());
+    unsigned char digits[4];
     std::size_t count = 0;
-    for (; folder > 0; folder /= 255)
-        digits[count++] = static_cast<unsigned char>(folder % 255 + 1);
-    m_next[0] = char(count + 1);
+    for (quint32 value = place + 1; value > 0; value /= 255)
+        digits[count++] = static_cast<unsigned char>(value % 255 + 1);
+    key.append(char(count + 1));
     for (std::size_t i = 0; i < count; ++i)
-        m_next[1 + i] = char(digits[count - 1 - i]);
-    return count + 1;
+        key.append(char(digits[count - 1 - i]));
+    key.append(ListedFolderKey());
+    return key;
+}
+
+QByteArray TSortKeys::FolderKey(quint32 rank)
+{
+    return rank == 0 ? ListedFolderKey() : SubfolderKey(ListedFolderKey(), rank - 1);
 }
 
 void TSortKeys::append(const QString &caption, QByteArrayView name, quint32 folder)
 {
+    append(caption, name, QByteArrayView(FolderKey(folder)));
+}
+
+void TSortKeys::append(const QString &caption, QByteArrayView name, QByteArrayView folder)
+{
     if (m_plainNamesAlone && IsPlainName(name))
         name = QByteArrayView();
     const std::size_t nameSize = std::size_t(name.size()) + 1;
+    const std::size_t prefix = std::size_t(folder.size());
     if (!m_collator) {
         const QByteArray utf8 = caption.toUtf8();
         const std::size_t size = std::size_t(utf8.size()) + 1;
-        if (MostFolderBytes + size + nameSize > m_free)
-            newBlock(MostFolderBytes + size + nameSize);
-        const std::size_t prefix = writeFolder(folder);
+        if (prefix + size + nameSize > m_free)
+            newBlock(prefix + size + nameSize);
+        std::memcpy(m_next, folder.data(), prefix);
         std::memcpy(m_next + prefix, utf8.constData(), size);
         store(prefix + size, name);
         return;
     }
     const auto *text = reinterpret_cast<const UChar *>(caption.utf16());
     const int length = int(caption.size());
-    // Written straight into the room left in the block, after the folder's rank; asked again
+    // Written straight into the room left in the block, after the folder's bytes; asked again
     // in a new block when the key and the name do not fit.
     const auto write = [&] {
-        if (m_free < MostFolderBytes)
+        if (m_free < prefix)
             return m_free + 1;
-        const std::size_t prefix = writeFolder(folder);
+        std::memcpy(m_next, folder.data(), prefix);
         auto *to = reinterpret_cast<uint8_t *>(m_next + prefix);
         const std::size_t room = m_free - prefix;
         if (m_ascii) {
@@ -329,7 +343,7 @@ void TSortKeys::append(const QString &caption, QByteArrayView name, quint32 fold
     };
     std::size_t size = write();
     if (size + nameSize > m_free) {
-        newBlock(MostFolderBytes + size + nameSize);
+        newBlock(prefix + size + nameSize);
         size = write();
     }
     store(size, name);

@@ -37,11 +37,21 @@ public:
     ~TSortKeys();
     Q_DISABLE_COPY(TSortKeys)
 
-    // Makes the key of the next caption in the folder of that rank in a walk of folders (0
+    // Makes the key of the next caption in the folder of that rank among a list's folders (0
     // for a lone folder): the folder's rank, the caption's collation, then the name's bytes
     // (no nul among them) unless the key alone orders the name among all others (most ASCII
     // names). Keys are numbered from 0 in the order made.
     void append(const QString &caption, QByteArrayView name, quint32 folder = 0);
+    // The same in a folder of a walk, known by its key (FolderKey, SubfolderKey): the keys of a
+    // walk's rows order them folder by folder, depth first, each folder's own files first.
+    void append(const QString &caption, QByteArrayView name, QByteArrayView folder);
+    // The key of the listed folder itself, which its own rows start with.
+    static QByteArray ListedFolderKey() { return QByteArray(1, '\1'); }
+    // The key of a folder's subfolder at that place among its subfolders (from 0, in the list's
+    // order).
+    static QByteArray SubfolderKey(QByteArrayView folderKey, quint32 place);
+    // The key of the folder of that rank: the listed folder for 0, else one step down from it.
+    static QByteArray FolderKey(quint32 rank);
     // The key of a caption, after its folder's rank, and its name's bytes, nul-terminated
     // each, one after the other.
     const char *key(int index) const
@@ -73,7 +83,6 @@ private:
 
     void newBlock(std::size_t size);
     void store(std::size_t keySize, QByteArrayView name);
-    std::size_t writeFolder(quint32 folder);
 
     UCollator *m_collator = nullptr; // none for the C locale: code point order
     // The collator's weights of printable ASCII, where its keys of such captions are written

@@ -13,8 +13,9 @@ QStringList Texts(const TListRows &rows, int index)
 {
     const TListRow &row = rows.at(index);
     QStringList texts;
+    QString joined;
     for (int column = 0; column < TListRows::textCount(row); ++column)
-        texts.append(rows.text(row, column).toString());
+        texts.append(rows.text(row, column, joined).toString());
     return texts;
 }
 

@@ -52,6 +52,8 @@ private slots:
     void keysAreIcus();
     void randomAsciiKeysAreIcus_data();
     void randomAsciiKeysAreIcus();
+    void walkOrder_data();
+    void walkOrder();
 };
 
 void TestSortKeys::equalCaptionsOrderedByBytes_data()
@@ -172,6 +174,43 @@ void TestSortKeys::randomAsciiKeysAreIcus()
         QVERIFY2(made == expected,
             qPrintable(captions.at(i) + ": " + Printable(made) + ", ICU: " + Printable(expected)));
     }
+}
+
+void TestSortKeys::walkOrder_data()
+{
+    // Files as folder places from the listed folder down, then a name; in the order expected.
+    QTest::addColumn<QList<QList<quint32>>>("folders");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("own files first, then each subfolder's whole tree") << QList<QList<quint32>> {{},
+        {}, {0}, {0, 0}, {0, 0, 3}, {0, 1}, {1}} << QStringList {"a", "z", "a", "a", "a", "a", "a"};
+    QTest::newRow("a folder's files before its subfolders', whatever their names")
+        << QList<QList<quint32>> {{2}, {2, 0}} << QStringList {"zzz", "aaa"};
+    // Where a place's digits grow in base 255.
+    QTest::newRow("places of one digit, then two, then three")
+        << QList<QList<quint32>> {{253}, {254}, {255}, {65023}, {65024}, {65025}, {70000, 0}}
+        << QStringList {"a", "a", "a", "a", "a", "a", "a"};
+    QTest::newRow("deep below a small place, before a larger one")
+        << QList<QList<quint32>> {{1, 300, 300, 300}, {2}} << QStringList {"b", "a"};
+}
+
+void TestSortKeys::walkOrder()
+{
+    QFETCH(QList<QList<quint32>>, folders);
+    QFETCH(QStringList, names);
+    TSortKeys keys(QLocale(QStringLiteral("fr_FR")));
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        QByteArray folder = TSortKeys::ListedFolderKey();
+        for (quint32 place : folders.at(i))
+            folder = TSortKeys::SubfolderKey(folder, place);
+        QVERIFY(!folder.contains('\0'));
+        keys.append(names.at(i), names.at(i).toUtf8(), QByteArrayView(folder));
+    }
+    for (int i = 1; i < keys.count(); ++i)
+        QVERIFY2(
+            TSortKeys::compare(keys.key(i - 1), keys.key(i)) < 0, qPrintable(QString::number(i)));
+    // A rank is a place one step down from the listed folder.
+    QCOMPARE(TSortKeys::FolderKey(0), TSortKeys::ListedFolderKey());
+    QCOMPARE(TSortKeys::FolderKey(7), TSortKeys::SubfolderKey(TSortKeys::ListedFolderKey(), 6));
 }
 
 QTEST_GUILESS_MAIN(TestSortKeys)

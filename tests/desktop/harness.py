@@ -201,6 +201,17 @@ class Desktop:
     def wait_window(self, name, timeout=PATIENCE):
         return wait_for(lambda: (self.windows(name) or [None])[-1], timeout, f"window {name!r}")
 
+    def wait_focused(self, name, timeout=PATIENCE):
+        """The window of that name once it holds the keyboard's focus: a key pressed as soon as
+        it is mapped may still go to the window under it, on a loaded machine."""
+        window = self.wait_window(name, timeout)
+        wait_for(lambda: self.focused() == window, timeout, f"the focus on window {name!r}")
+        return window
+
+    def focused(self):
+        out = self.run("xdotool", "getwindowfocus", check=False).strip()
+        return int(out) if out.isdigit() else None
+
     def wait_no_window(self, name, timeout=PATIENCE):
         wait_for(lambda: not self.windows(name), timeout, f"window {name!r} to close")
 
@@ -301,7 +312,7 @@ class Desktop:
         """Runs Copier, answers Oui, and answers the clipboard's text once the program has put
         it there; None while the program does not own it yet."""
         self.click_toolbar("Copier")
-        self.wait_window("^Confirmation$")
+        self.wait_focused("^Confirmation$")
         self.key("Return")  # Oui
         self.wait_no_window("^Confirmation$")
         try:

@@ -81,7 +81,7 @@ class About(unittest.TestCase):
             desktop.run("xdotool", "windowmove", "--sync", str(help_window), "0", "600")
 
             desktop.click_toolbar("Quitter")
-            desktop.wait_window("^Confirmation$")
+            desktop.wait_focused("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
 

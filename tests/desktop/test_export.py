@@ -110,7 +110,7 @@ class Export(unittest.TestCase):
             self.assertEqual(read(saved), TEXT)
 
             desktop.click_toolbar("Copier")
-            desktop.wait_window("^Confirmation$")
+            desktop.wait_focused("^Confirmation$")
             desktop.key("Return")  # Oui
             desktop.wait_no_window("^Confirmation$")
             wait_for(lambda: desktop.clipboard() == TEXT, what="the list on the clipboard")
@@ -132,7 +132,7 @@ class Export(unittest.TestCase):
             self.assertEqual(read(saved), TEXT)
 
             desktop.click_toolbar("Quitter")
-            desktop.wait_window("^Confirmation$")
+            desktop.wait_focused("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
             # The program keeps no settings between runs, not even the file dialog's history.

@@ -107,7 +107,7 @@ class KeyboardOnly(unittest.TestCase):
 
             # Back on Quitter once more: Space asks again, and Oui (Enter) ends the program.
             desktop.key("space")
-            desktop.wait_window("^Confirmation$")
+            desktop.wait_focused("^Confirmation$")
             desktop.key("Return")
             self.assertEqual(desktop.wait_exit(), 0)
 

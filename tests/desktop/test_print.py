@@ -273,7 +273,7 @@ class Imprimer(unittest.TestCase):
         expected = os.path.join(self.pictures, "expected.png")
         subprocess.run([RENDERER, message, expected], env=desktop.env(), check=True, timeout=60)
         desktop.click_toolbar("Imprimer")
-        desktop.wait_window("^Confirmation$")
+        desktop.wait_focused("^Confirmation$")
         desktop.key("Return")
         if meanwhile:
             meanwhile()
@@ -296,7 +296,7 @@ class Imprimer(unittest.TestCase):
     def print_completes(self, desktop, server, pages_expected):
         """Confirms "Imprimer"; checks the job CUPS completes, and answers it."""
         desktop.click_toolbar("Imprimer")
-        desktop.wait_window("^Confirmation$")
+        desktop.wait_focused("^Confirmation$")
         desktop.key("Return")
         desktop.wait_no_window("^Confirmation$")
         job = wait_for(lambda: server.jobs(), what="the print job")[-1]
@@ -373,7 +373,7 @@ class Imprimer(unittest.TestCase):
             server.signal(signal.SIGSTOP)
             try:
                 desktop.click_toolbar("Imprimer")
-                desktop.wait_window("^Confirmation$")
+                desktop.wait_focused("^Confirmation$")
                 desktop.key("Return")
                 box = desktop.wait_window(PROGRESS_BOX)
                 # "Annuler", at the box's lower right.
@@ -390,7 +390,7 @@ class Imprimer(unittest.TestCase):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
             self.started(server, desktop, MANY_ROWS)
             desktop.click_toolbar("Imprimer")
-            desktop.wait_window("^Confirmation$")
+            desktop.wait_focused("^Confirmation$")
             desktop.key("Return")
             # The box comes while the pages are made; Annuler stops them, and nothing goes.
             box = desktop.wait_window(PROGRESS_BOX)

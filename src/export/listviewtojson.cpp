@@ -2,6 +2,7 @@
 
 #include "displayname.h"
 #include "prefetchrowsahead.h"
+#include "tciviltime.h"
 #include "tlistviewmodel.h"
 #include "tzoneoffsets.h"
 #include "utf8cells.h"
@@ -11,8 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr qint64 SecondsPerDay = 86400;
 
 // Appends the UTF-8 text as a JSON string: its quotes, backslashes and control characters
 // escaped, which are ASCII and never part of a UTF-8 sequence.
@@ -35,22 +34,6 @@ void AppendString(QByteArray &out, QByteArrayView utf8)
     out += '"';
 }
 
-// The year, month and day of a day counted from 1970-01-01 in the proleptic Gregorian calendar,
-// with a year 0 as ISO 8601 counts them (H. Hinnant's days_from_civil, inverted).
-void CivilDate(qint64 days, qint64 &year, int &month, int &day)
-{
-    days += 719468;
-    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
-    const qint64 dayOfEra = days - era * 146097;
-    const qint64 yearOfEra
-        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;
-    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 // Appends the moment in seconds since 1970 (UTC) as the local time with the zone's offset, in
 // ISO 8601 ("2011-03-15T14:22:08+01:00"); null beyond the system's calendar. A year beyond four
 // digits takes a sign, as ISO 8601's expanded years do; an offset of seconds (a zone's mean solar
@@ -62,16 +45,9 @@ void AppendTime(QByteArray &out, qint64 moment, TZoneOffsets &zone)
         out += "null";
         return;
     }
-    qint64 days = *wallClock / SecondsPerDay;
-    qint64 second = *wallClock % SecondsPerDay;
-    if (second < 0) {
-        --days;
-        second += SecondsPerDay;
-    }
-    qint64 year = 0;
-    int month = 0;
-    int day = 0;
-    CivilDate(days, year, month, day);
+    const TCivilTime time = TCivilTime::Of(*wallClock);
+    const qint64 year = time.year;
+    const int second = time.secondOfDay;
     const qint64 offset = *wallClock - moment;
     const qint64 offsetSize = std::llabs(offset);
     char text[64];
@@ -81,8 +57,8 @@ void AppendTime(QByteArray &out, qint64 moment, TZoneOffsets &zone)
                           : "\"%04lld",
         std::llabs(year));
     length += std::snprintf(text + length, sizeof text - std::size_t(length),
-        "-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", month, day, int(second / 3600),
-        int(second / 60 % 60), int(second % 60), offset < 0 ? '-' : '+', int(offsetSize / 3600),
+        "-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", time.month, time.day, second / 3600,
+        second / 60 % 60, second % 60, offset < 0 ? '-' : '+', int(offsetSize / 3600),
         int(offsetSize / 60 % 60));
     if (offsetSize % 60 != 0)
         length += std::snprintf(

@@ -36,6 +36,7 @@
 // files made and cleared, which loads what every listing shares (name rules, collation, icons).
 
 #include "benchmeasure.h"
+#include "benchtree.h"
 #include "listingtexts.h"
 #include "startup.h"
 #include "t_estatusbar.h"
@@ -61,7 +62,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -129,27 +129,14 @@ void MakeFolder(const QString &path, const Folder &folder, int files)
 
 constexpr int ListingsPerRound = 2;
 constexpr int SlowMountFiles = 20000;
-// The trees: their last level holds the files, this many folders of them.
-constexpr int TreeFolders = 10000;
+// The slow mount's tree: 40 files a folder.
 constexpr int SlowTreeFolders = 500;
 
-// Files spread over that many folders three levels deep ("niveau-1 05/niveau-2 03/dossier 0042"),
-// ten at each of the first two levels, the files in the last.
+// A tree of "mixte" folders (benchtree.h gives its shape).
 void MakeTree(const QString &path, int files, int folders)
 {
-    const int lastLevel = std::max(folders / 100, 1);
-    const int filesEach = std::max(files / folders, 1);
-    int made = 0;
-    for (int folder = 0; folder < folders && made < files; ++folder) {
-        const QString leaf = QStringLiteral("%1/niveau-1 %2/niveau-2 %3/dossier %4")
-                                 .arg(path)
-                                 .arg(folder / (10 * lastLevel) % 10, 2, 10, QLatin1Char('0'))
-                                 .arg(folder / lastLevel % 10, 2, 10, QLatin1Char('0'))
-                                 .arg(folder % lastLevel, 4, 10, QLatin1Char('0'));
-        const int count = folder + 1 == folders ? files - made : std::min(filesEach, files - made);
-        MakeFolder(leaf, Folders[1], count);
-        made += count;
-    }
+    MakeTree(path, files, folders,
+        [](const QString &leaf, int count) { MakeFolder(leaf, Folders[1], count); });
 }
 
 struct Listing
@@ -339,29 +326,6 @@ int ListTwice(int argc, char **argv, const QString &folder, bool tree)
         std::printf(" %.4f", s);
     std::printf("\n");
     return 0;
-}
-
-// Keeps this process and the ones it starts on the first N of the processors it may use
-// (--cpus N); answers how many it runs on.
-int PinToProcessors(const QStringList &arguments)
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    const int at = int(arguments.indexOf(QStringLiteral("--cpus")));
-    const int wanted = at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1).toInt() : 0;
-    if (wanted <= 0 || wanted >= CPU_COUNT(&allowed))
-        return CPU_COUNT(&allowed);
-    cpu_set_t pinned;
-    CPU_ZERO(&pinned);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-            CPU_SET(cpu, &pinned);
-            ++taken;
-        }
-    }
-    sched_setaffinity(0, sizeof pinned, &pinned);
-    return wanted;
 }
 
 struct Row

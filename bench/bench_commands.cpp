@@ -13,13 +13,27 @@
 // wait for an answer is the longest pause. The rounds alternate the commands' order, and the
 // host's steal (the share of the processors' time a virtual machine's host kept) is shown.
 //
-//   bench_commands [--files N[,N...]] [--rounds R] [--help]
+// With --tree, a tree of 1,000,000 files in 10,000 folders three levels deep (benchtree.h's, as
+// bench_scan --tree lists it) is listed with its subfolders as a user asks for it: a right click
+// on its node in the folder tree (xdotool, through the X server), then Down, Down and Enter on
+// the menu's "Lister avec les sous-dossiers". From Enter until the rows are painted with the
+// listing's end on the status bar, it prints the listing's time, the window's longest pause and
+// the pings' waits (their median, 90th and 99th centiles, the share of them over 20 ms); then
+// Enregistrer, Exporter and Copier on the tree's rows, as for one folder. With --cpus N the
+// program runs on the first N processors (taskset), the benchmark and its X server on the
+// others: the measure does not take the processors it measures.
 //
-// Each measure runs in a child process of its own (bench_commands --child FOLDER COMMAND), which
-// shows the window, lists the folder and tells where the command's button is.
+//   bench_commands [--files N[,N...]] [--rounds R] [--tree] [--cpus N] [--help]
+//
+// Each measure runs in a child process of its own (bench_commands --child FOLDER COMMAND
+// [TREEFILES]), which shows the window, lists the folder (or waits for the tree's menu) and
+// tells where the command's button is.
 
 #include "benchmeasure.h"
+#include "benchtree.h"
+#include "listingtexts.h"
 #include "startup.h"
+#include "t_estatusbar.h"
 #include "timagebutton.h"
 #include "tlistview.h"
 #include "tlistviewmodel.h"
@@ -34,6 +48,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <atomic>
@@ -41,6 +56,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -54,7 +70,7 @@
 
 namespace {
 
-const char Usage[] = R"(Usage: bench_commands [--files N[,N...]] [--rounds R]
+const char Usage[] = R"(Usage: bench_commands [--files N[,N...]] [--rounds R] [--tree] [--cpus N]
 
 Lists a folder of N files (default 100000; 1 in 12 a .txt, 1 in 12 a .html) in the program's
 window on a private Xvfb server, then from a real click on the toolbar runs Enregistrer,
@@ -65,8 +81,18 @@ dialog answers, the time from Enter until the write is complete, the text's own 
 window's longest pause (from _NET_WM_PING sent every 5 ms) over all rounds; the host's steal.
 Its folders are removed when it ends or is interrupted.
 
+With --tree: a tree of N files (default 1000000) in 10,000 folders three levels deep, listed
+with its subfolders from the folder tree's context menu (a right click on the tree's node, then
+Down, Down, Enter on "Lister avec les sous-dossiers") before each command: prints the medians of
+the listing's time (from Enter until the rows are painted) and of its longest pause, the longest
+of all, and the waits of the pings sent meanwhile (median, 90th and 99th centiles, the share of
+them over 20 ms); then Enregistrer, Exporter and Copier on the tree's rows as for one folder.
+
   --files N[,N...]   the folders' sizes, e.g. --files 100000,1000000
   --rounds R         rounds per size (default 3), the commands' order alternating
+  --tree             the trees of folders, listed with their subfolders
+  --cpus N           the program on the first N processors (taskset), the benchmark and its X
+                     server on the others
   --help             this text
 )";
 
@@ -145,25 +171,15 @@ double TextReference(TPrincipalForm &form, const QString &path)
     });
 }
 
-int Child(int argc, char **argv, const QString &folder, const CommandInfo &command)
+// Tells where the command's button is, once the rows are listed; the command's handler has
+// returned when "done" is told.
+void TellReady(TPrincipalForm &form, const CommandInfo &command)
 {
-    QApplication application(argc, argv);
-    UseCNumberNotation();
-    PrepareApplication(application);
-    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    TPrincipalForm form;
-    form.show();
-    while (!form.windowHandle() || !form.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    form.ShellTreeView1->selectPath(folder);
-    form.ShellTreeView1DblClick();
-    for (int round = 0; round < 10; ++round)
-        QCoreApplication::processEvents();
     auto *button = form.findChild<TImageButton *>(QString::fromLatin1(command.button));
     if (!button || form.ListView1->Items()->count() == 0)
-        return 2;
+        std::exit(2);
     // Connected after the window's own handler: told once the command has returned.
-    QObject::connect(button, &TImageButton::clicked, [&] {
+    QObject::connect(button, &TImageButton::clicked, [&form] {
         Tell("done " + QByteArray::number(MonotonicNs()));
         char line[64] = {};
         if (!std::fgets(line, sizeof line, stdin))
@@ -178,6 +194,72 @@ int Child(int argc, char **argv, const QString &folder, const CommandInfo &comma
     const QPoint centre = button->mapToGlobal(button->rect().center());
     Tell("ready " + QByteArray::number(form.winId()) + ' ' + QByteArray::number(centre.x()) + ' '
         + QByteArray::number(centre.y()));
+}
+
+// Once the list or the status bar is painted with the listing's end on the status bar, tells
+// when, from the round of events after that paint: the rows are then on the screen.
+class TListedWatch : public QObject
+{
+public:
+    TListedWatch(TPrincipalForm &form, const QString &statusText, std::function<void()> listed)
+        : m_form(form)
+        , m_statusText(statusText)
+        , m_listed(std::move(listed))
+    {
+        m_form.ListView1->viewport()->installEventFilter(this);
+        m_form.EStatusBar1->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_told && event->type() == QEvent::Paint
+            && m_form.EStatusBar1->Caption() == m_statusText) {
+            m_told = true;
+            QTimer::singleShot(0, &m_form, [this] {
+                Tell("listed " + QByteArray::number(MonotonicNs()));
+                m_listed();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TPrincipalForm &m_form;
+    QString m_statusText;
+    std::function<void()> m_listed;
+    bool m_told = false;
+};
+
+// The window, the folder listed by a double click (or, with treeFiles, the tree's node shown
+// and its context menu waited for), then the command waited for.
+int Child(int argc, char **argv, const QString &folder, const CommandInfo &command, int treeFiles)
+{
+    QApplication application(argc, argv);
+    UseCNumberNotation();
+    PrepareApplication(application);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    TPrincipalForm form;
+    form.show();
+    while (!form.windowHandle() || !form.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form.ShellTreeView1->selectPath(folder);
+    if (treeFiles == 0) {
+        form.ShellTreeView1DblClick();
+        for (int round = 0; round < 10; ++round)
+            QCoreApplication::processEvents();
+        TellReady(form, command);
+        return application.exec();
+    }
+    TListedWatch watch(form, StatusText(folder, treeFiles, {true, {}}),
+        [&form, &command] { TellReady(form, command); });
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    TShellTreeView *tree = form.ShellTreeView1;
+    const QPoint node
+        = tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).center());
+    Tell("tree " + QByteArray::number(form.winId()) + ' ' + QByteArray::number(node.x()) + ' '
+        + QByteArray::number(node.y()));
     return application.exec();
 }
 
@@ -218,6 +300,8 @@ public:
         m_dialog = 0;
         m_sent.clear();
         m_maps.clear();
+        m_popups = 0;
+        m_waitsSinceMark.clear();
         m_longest = 0;
         m_markedAt = std::numeric_limits<qint64>::max();
         m_longestSinceMark = 0;
@@ -235,6 +319,7 @@ public:
         const std::lock_guard lock(m_mutex);
         m_markedAt = MonotonicNs();
         m_longestSinceMark = 0;
+        m_waitsSinceMark.clear();
         for (auto ping = m_sent.begin(); ping != m_sent.end();)
             ping = ping->second.window == m_dialog ? m_sent.erase(ping) : std::next(ping);
         m_dialog = 0;
@@ -251,6 +336,34 @@ public:
                 longest = std::max(longest, now - ping.sent);
         }
         return double(longest) / 1e6;
+    }
+    // The waits for the pings sent since mark(), in milliseconds, those still unanswered
+    // counted until now.
+    std::vector<double> waitsSinceMarkMs()
+    {
+        const std::lock_guard lock(m_mutex);
+        std::vector<double> waits;
+        for (const qint64 wait : m_waitsSinceMark)
+            waits.push_back(double(wait) / 1e6);
+        const qint64 now = MonotonicNs();
+        for (const auto &[counter, ping] : m_sent) {
+            if (ping.sent >= m_markedAt)
+                waits.push_back(double(now - ping.sent) / 1e6);
+        }
+        return waits;
+    }
+    // How many menus (windows mapped without the window manager) were mapped since watch().
+    int popups()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_popups;
+    }
+    // Whether the watched window has answered a ping sent after that moment: the program's
+    // interface thread has then done what it was doing at that moment.
+    bool answeredSince(qint64 moment)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_lastAnsweredSent >= moment;
     }
     // The first window other than the watched one mapped since watch(), with when it was.
     std::optional<xcb_window_t> mapped()
@@ -341,6 +454,8 @@ private:
             const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
             if (!map->override_redirect)
                 m_maps.push_back(map->window);
+            else
+                ++m_popups;
             return;
         }
         if (type != XCB_CLIENT_MESSAGE)
@@ -355,8 +470,12 @@ private:
         m_longest = std::max(m_longest, waited);
         if (waited > SlowAnswerNs)
             m_slowAnswerAt = now;
-        if (sent->second.sent >= m_markedAt)
+        if (sent->second.sent >= m_markedAt) {
             m_longestSinceMark = std::max(m_longestSinceMark, waited);
+            m_waitsSinceMark.push_back(waited);
+        }
+        if (sent->second.window == m_window)
+            m_lastAnsweredSent = std::max(m_lastAnsweredSent, sent->second.sent);
         m_sent.erase(sent);
         if (m_dialog != 0 && answer->data.data32[2] == m_dialog && m_dialogFirstAnswer == 0)
             m_dialogFirstAnswer = now;
@@ -378,6 +497,9 @@ private:
     };
     std::map<quint32, Ping> m_sent; // the pings not answered yet
     std::vector<xcb_window_t> m_maps;
+    int m_popups = 0;
+    std::vector<qint64> m_waitsSinceMark;
+    qint64 m_lastAnsweredSent = 0;
     qint64 m_longest = 0;
     qint64 m_markedAt = 0;
     qint64 m_longestSinceMark = 0;
@@ -396,12 +518,19 @@ struct Measure
     double writePause = 0; // milliseconds, from Enter on
     double openMegabytes = 0;
     double afterMegabytes = 0;
+    // With the subfolders: the listing before the command.
+    double listing = 0; // seconds from Enter on the menu's entry until the rows were painted
+    double listingPause = 0; // milliseconds, from Enter on
+    std::vector<double> listingWaits; // milliseconds, each ping's sent meanwhile
 };
 
 class TBench
 {
 public:
-    TBench()
+    // The program runs under `taskset -c` on the processors given, on those of the benchmark
+    // where none are.
+    explicit TBench(const QString &programProcessors)
+        : m_programProcessors(programProcessors)
     {
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start(QStringLiteral("Xvfb"),
@@ -428,14 +557,33 @@ public:
     }
     Q_DISABLE_COPY(TBench)
 
+    // The command on the folder's rows; with treeFiles, the folder is a tree of that many files,
+    // listed with its subfolders from the tree's context menu first.
     std::optional<Measure> run(
-        const QString &folder, const CommandInfo &command, const QString &out)
+        const QString &folder, const CommandInfo &command, const QString &out, int treeFiles)
     {
         QProcess child;
         child.setProcessEnvironment(m_environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), folder, QString::fromLatin1(command.name)});
+        QStringList arguments {
+            QStringLiteral("--child"), folder, QString::fromLatin1(command.name)};
+        if (treeFiles > 0)
+            arguments.append(QString::number(treeFiles));
+        if (m_programProcessors.isEmpty()) {
+            child.start(QCoreApplication::applicationFilePath(), arguments);
+        } else {
+            child.start(QStringLiteral("taskset"),
+                QStringList {QStringLiteral("-c"), m_programProcessors,
+                    QCoreApplication::applicationFilePath()}
+                    + arguments);
+        }
+        Measure measure;
+        if (treeFiles > 0 && !listTree(child, measure)) {
+            std::fprintf(stderr, "%s: the window did not list the tree\n", command.name);
+            child.kill();
+            child.waitForFinished(-1);
+            return std::nullopt;
+        }
         const QList<QByteArray> ready = readLine(child).split(' ');
         if (ready.size() != 4 || ready.at(0) != "ready") {
             std::fprintf(stderr, "%s: the window did not list the folder\n", command.name);
@@ -446,7 +594,6 @@ public:
         const long before = ProcKilobytes("VmRSS", QString::number(pid));
         ResetPeakOf(pid);
 
-        Measure measure;
         const qint64 click = MonotonicNs();
         xdotool({QStringLiteral("mousemove"), QString::fromLatin1(ready.at(2)),
             QString::fromLatin1(ready.at(3)), QStringLiteral("click"), QStringLiteral("1")});
@@ -496,13 +643,49 @@ public:
     }
 
 private:
-    static QByteArray readLine(QProcess &child)
+    // A line the child tells; an empty one where it tells none within that time.
+    static QByteArray readLine(QProcess &child, int timeoutMs = -1)
     {
         while (!child.canReadLine()) {
-            if (!child.waitForReadyRead(-1))
+            if (!child.waitForReadyRead(timeoutMs))
                 return QByteArray();
         }
         return child.readLine().trimmed();
+    }
+
+    // The tree listed with its subfolders as a user asks for it: a right click on its node in
+    // the folder tree, then Down, Down and Enter on the menu's second entry ("Lister avec les
+    // sous-dossiers"), timed and its pauses taken from Enter until the rows are painted.
+    bool listTree(QProcess &child, Measure &measure)
+    {
+        const QList<QByteArray> node = readLine(child).split(' ');
+        if (node.size() != 4 || node.at(0) != "tree")
+            return false;
+        m_pinger->watch(xcb_window_t(node.at(1).toULong()));
+        xdotool({QStringLiteral("mousemove"), QString::fromLatin1(node.at(2)),
+            QString::fromLatin1(node.at(3)), QStringLiteral("click"), QStringLiteral("3")});
+        const qint64 clicked = MonotonicNs();
+        while (m_pinger->popups() == 0) {
+            if (MonotonicNs() - clicked > SettleAtMostNs)
+                return false;
+            QThread::msleep(1);
+        }
+        // Keys pressed before the menu has taken the keyboard would go to the tree.
+        const qint64 shown = MonotonicNs();
+        while (!m_pinger->answeredSince(shown))
+            QThread::msleep(1);
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")});
+        const qint64 enter = MonotonicNs();
+        m_pinger->mark();
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        // Ten minutes: a wrong entry chosen lists nothing.
+        const QList<QByteArray> listed = readLine(child, 600000).split(' ');
+        if (listed.size() != 2 || listed.at(0) != "listed")
+            return false;
+        measure.listing = double(listed.at(1).toLongLong() - enter) / 1e9;
+        measure.listingPause = m_pinger->longestPauseMs(true);
+        measure.listingWaits = m_pinger->waitsSinceMarkMs();
+        return true;
     }
 
     static void ResetPeakOf(pid_t pid)
@@ -529,6 +712,7 @@ private:
         }
     }
 
+    QString m_programProcessors;
     QProcess m_server;
     QByteArray m_display;
     std::optional<TPinger> m_pinger;
@@ -557,6 +741,40 @@ template<typename Field> double MedianOf(const std::vector<Measure> &measures, F
     return values.empty() ? 0 : Median(values);
 }
 
+// The value under which that share of the values lie (0.5 the median, 0.99 the 99th centile).
+double Centile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
+// The listings of a tree made before each command: their time and pauses.
+void PrintListings(int files, const std::vector<std::vector<Measure>> &measures, double stolen)
+{
+    std::vector<Measure> listings;
+    for (const std::vector<Measure> &taken : measures)
+        listings.insert(listings.end(), taken.begin(), taken.end());
+    std::vector<double> waits;
+    double longest = 0;
+    for (const Measure &listing : listings) {
+        waits.insert(waits.end(), listing.listingWaits.begin(), listing.listingWaits.end());
+        longest = std::max(longest, listing.listingPause);
+    }
+    const auto over
+        = std::count_if(waits.begin(), waits.end(), [](double wait) { return wait > 20; });
+    std::printf("%9s %7s %10s %20s %15s %9s %9s %9s %12s %8s\n", "fichiers", "listes", "liste (s)",
+        "pause max méd. (ms)", "pause max (ms)", "att. p50", "att. p90", "att. p99", "> 20 ms (%)",
+        "vol (%)");
+    std::printf("%9d %7zu %10.3f %20.1f %15.1f %9.1f %9.1f %9.1f %12.2f %8.1f\n", files,
+        listings.size(), MedianOf(listings, &Measure::listing),
+        MedianOf(listings, &Measure::listingPause), longest, Centile(waits, 0.5),
+        Centile(waits, 0.9), Centile(waits, 0.99),
+        waits.empty() ? 0.0 : 100.0 * double(over) / double(waits.size()), stolen);
+    std::printf("arbre de %d fichiers : pause max %.1f ms (cible 20)\n", files, longest);
+}
+
 int Compare(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
@@ -565,30 +783,48 @@ int Compare(int argc, char **argv)
     RemoveOnInterrupt(work.path());
     const QStringList arguments = QCoreApplication::arguments();
     const int rounds = Rounds(arguments);
-    const bool printing = HasDefaultPrinter();
-    if (!printing)
+    const bool tree = arguments.contains(QStringLiteral("--tree"));
+    // A million rows on paper are no user's step: Imprimer is left out for a tree.
+    const bool printing = !tree && HasDefaultPrinter();
+    if (!tree && !printing)
         std::printf("Imprimer : aucune imprimante par défaut, ligne sautée\n");
     const int commands = printing ? int(std::size(Commands)) : int(std::size(Commands)) - 1;
-    TBench bench;
+    // The benchmark, its X server and xdotool on the processors the program is not given.
+    const TProcessorSplit processors = SplitProcessors(CpusOption(arguments));
+    QString programProcessors;
+    if (CPU_COUNT(&processors.others) > 0) {
+        sched_setaffinity(0, sizeof processors.others, &processors.others);
+        programProcessors = QString::fromStdString(ProcessorList(processors.first));
+        std::printf("processeurs du programme : %s ; du banc et de Xvfb : %s\n",
+            ProcessorList(processors.first).c_str(), ProcessorList(processors.others).c_str());
+    }
+    TBench bench(programProcessors);
     const QString out = work.filePath(QStringLiteral("sortie"));
     QDir().mkpath(out);
-    std::printf("%9s %-12s %13s %12s %13s %15s %17s %14s %13s %8s\n", "fichiers", "commande",
-        "dialogue (s)", "écriture (s)", "réf. .TXT (s)", "pause max (ms)", "dont écriture (ms)",
-        "mém. ouv. (Mo)", "mém. après (Mo)", "vol (%)");
-    for (const int files : SizesOption(arguments, QStringLiteral("--files"), "100000")) {
-        const QString folder = work.filePath(QStringLiteral("dossier-%1").arg(files));
-        MakeFolder(folder, files);
+    for (const int files :
+        SizesOption(arguments, QStringLiteral("--files"), tree ? "1000000" : "100000")) {
+        const QString folder = work.filePath(
+            QStringLiteral("%1-%2").arg(QLatin1String(tree ? "arbre" : "dossier")).arg(files));
+        if (tree)
+            MakeTree(folder, files, TreeFolders, MakeFolder);
+        else
+            MakeFolder(folder, files);
         std::vector<std::vector<Measure>> measures(std::size(Commands));
         const ProcessorTicks start = ReadProcessorTicks();
         for (int round = 0; round < rounds; ++round) {
             for (int i = 0; i < commands; ++i) {
                 const int command = (i + round) % commands;
                 if (const std::optional<Measure> measure
-                    = bench.run(folder, Commands[command], out))
+                    = bench.run(folder, Commands[command], out, tree ? files : 0))
                     measures[std::size_t(command)].push_back(*measure);
             }
         }
         const double stolen = StolenPercent(start, ReadProcessorTicks());
+        if (tree)
+            PrintListings(files, measures, stolen);
+        std::printf("%9s %-12s %13s %12s %13s %15s %17s %14s %13s %8s\n", "fichiers", "commande",
+            "dialogue (s)", "écriture (s)", "réf. .TXT (s)", "pause max (ms)", "dont écriture (ms)",
+            "mém. ouv. (Mo)", "mém. après (Mo)", "vol (%)");
         for (int command = 0; command < commands; ++command) {
             const std::vector<Measure> &taken = measures[std::size_t(command)];
             double pause = 0;
@@ -620,10 +856,11 @@ int main(int argc, char **argv)
 {
     if (PrintedUsage(argc, argv, Usage))
         return 0;
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--child") == 0) {
         for (const CommandInfo &command : Commands) {
             if (std::strcmp(argv[3], command.name) == 0)
-                return Child(argc, argv, QString::fromLocal8Bit(argv[2]), command);
+                return Child(argc, argv, QString::fromLocal8Bit(argv[2]), command,
+                    argc == 5 ? std::atoi(argv[4]) : 0);
         }
         return 2;
     }

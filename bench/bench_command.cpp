@@ -151,6 +151,62 @@ ends or is interrupted.
   --help             this text
 )";
 
+// What a row compares: the peer's command, and per format the program's on the folder and on an
+// empty one (whose peak memory is taken off).
+struct TRowCommands
+{
+    std::vector<std::string> ls;
+    std::vector<std::vector<std::string>> listings;
+    std::vector<long> emptyPeaks;
+};
+
+TRowCommands RowCommands(const TProcessors &processors, const std::vector<TFormat> &formats,
+    const std::string &path, const std::string &emptyPath, bool tree)
+{
+    TRowCommands commands;
+    commands.ls = Command(processors.prefix, {"ls", tree ? "-lR" : "-l", path});
+    for (const TFormat &format : formats) {
+        std::vector<std::string> listing = Command(processors.prefix, {Program});
+        listing.insert(listing.end(), format.words.begin(), format.words.end());
+        std::vector<std::string> ofEmpty = listing;
+        ofEmpty.push_back(emptyPath);
+        commands.emptyPeaks.push_back(RunToNull(ofEmpty).peakKilobytes);
+        listing.push_back(path);
+        commands.listings.push_back(listing);
+    }
+    return commands;
+}
+
+// The rounds of one row: `ls` then each format, their order turning; prints a line a format.
+void MeasureRow(const TRowCommands &commands, const std::vector<TFormat> &formats,
+    const std::string &processorsName, int files, int rounds)
+{
+    RunToNull(commands.ls); // the same warm caches for all
+    std::vector<double> lsSeconds;
+    std::vector<std::vector<double>> seconds(formats.size()), ratios(formats.size()),
+        memory(formats.size());
+    const ProcessorTicks start = ReadProcessorTicks();
+    for (int round = 0; round < rounds; ++round) {
+        const Ran lsRan = RunToNull(commands.ls);
+        lsSeconds.push_back(lsRan.seconds);
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const std::size_t f = (i + std::size_t(round)) % formats.size();
+            const Ran ran = RunToNull(commands.listings[f]);
+            seconds[f].push_back(ran.seconds);
+            ratios[f].push_back(ran.seconds / lsRan.seconds);
+            memory[f].push_back(
+                double(ran.peakKilobytes - commands.emptyPeaks[f]) * 1024.0 / files);
+        }
+    }
+    const double stolen = StolenPercent(start, ReadProcessorTicks());
+    for (std::size_t f = 0; f < formats.size(); ++f) {
+        std::printf("%-10d %-8s %-10s %12.3f %10.3f %7.2f %12.0f %8.1f\n", files,
+            processorsName.c_str(), formats[f].name, Median(seconds[f]), Median(lsSeconds),
+            Median(ratios[f]), Median(memory[f]), stolen);
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -169,6 +225,7 @@ int main(int argc, char **argv)
     RemoveOnInterrupt(scratch.path());
     const QString empty = scratch.filePath(QStringLiteral("vide"));
     QDir().mkpath(empty);
+    const std::string emptyPath = QFile::encodeName(empty).toStdString();
 
     std::printf("%-10s %-8s %-10s %12s %10s %7s %12s %8s\n", "fichiers", "cpu", "commande",
         "listorama (s)", tree ? "ls -lR (s)" : "ls -l (s)", "ratio", "octets/ligne", "vol (%)");
@@ -179,44 +236,9 @@ int main(int argc, char **argv)
         else
             MakeFolder(folder, files);
         const std::string path = QFile::encodeName(folder).toStdString();
-        const std::string emptyPath = QFile::encodeName(empty).toStdString();
         for (const TProcessors &processors : ProcessorRows(arguments)) {
-            const std::vector<std::string> ls
-                = Command(processors.prefix, {"ls", tree ? "-lR" : "-l", path});
-            std::vector<std::vector<std::string>> listings;
-            std::vector<long> emptyPeaks;
-            for (const TFormat &format : formats) {
-                std::vector<std::string> listing = Command(processors.prefix, {Program});
-                listing.insert(listing.end(), format.words.begin(), format.words.end());
-                std::vector<std::string> ofEmpty = listing;
-                ofEmpty.push_back(emptyPath);
-                emptyPeaks.push_back(RunToNull(ofEmpty).peakKilobytes);
-                listing.push_back(path);
-                listings.push_back(listing);
-            }
-            RunToNull(ls); // the same warm caches for all
-            std::vector<double> lsSeconds;
-            std::vector<std::vector<double>> seconds(formats.size()), ratios(formats.size()),
-                memory(formats.size());
-            const ProcessorTicks start = ReadProcessorTicks();
-            for (int round = 0; round < rounds; ++round) {
-                const Ran lsRan = RunToNull(ls);
-                lsSeconds.push_back(lsRan.seconds);
-                for (std::size_t i = 0; i < formats.size(); ++i) {
-                    const std::size_t f = (i + std::size_t(round)) % formats.size();
-                    const Ran ran = RunToNull(listings[f]);
-                    seconds[f].push_back(ran.seconds);
-                    ratios[f].push_back(ran.seconds / lsRan.seconds);
-                    memory[f].push_back(double(ran.peakKilobytes - emptyPeaks[f]) * 1024.0 / files);
-                }
-            }
-            const double stolen = StolenPercent(start, ReadProcessorTicks());
-            for (std::size_t f = 0; f < formats.size(); ++f) {
-                std::printf("%-10d %-8s %-10s %12.3f %10.3f %7.2f %12.0f %8.1f\n", files,
-                    processors.name.c_str(), formats[f].name, Median(seconds[f]), Median(lsSeconds),
-                    Median(ratios[f]), Median(memory[f]), stolen);
-            }
-            std::fflush(stdout);
+            MeasureRow(RowCommands(processors, formats, path, emptyPath, tree), formats,
+                processors.name, files, rounds);
         }
         QDir(folder).removeRecursively();
     }

@@ -521,7 +521,7 @@ struct Measure
     // With the subfolders: the listing before the command.
     double listing = 0; // seconds from Enter on the menu's entry until the rows were painted
     double listingPause = 0; // milliseconds, from Enter on
-    std::vector<double> listingWaits; // milliseconds, each ping's sent meanwhile
+    std::vector<double> listingWaits; // milliseconds, the wait of each ping sent meanwhile
 };
 
 class TBench
@@ -664,16 +664,12 @@ private:
         m_pinger->watch(xcb_window_t(node.at(1).toULong()));
         xdotool({QStringLiteral("mousemove"), QString::fromLatin1(node.at(2)),
             QString::fromLatin1(node.at(3)), QStringLiteral("click"), QStringLiteral("3")});
-        const qint64 clicked = MonotonicNs();
-        while (m_pinger->popups() == 0) {
-            if (MonotonicNs() - clicked > SettleAtMostNs)
-                return false;
-            QThread::msleep(1);
-        }
+        if (!WaitFor([this] { return m_pinger->popups() > 0; }))
+            return false;
         // Keys pressed before the menu has taken the keyboard would go to the tree.
         const qint64 shown = MonotonicNs();
-        while (!m_pinger->answeredSince(shown))
-            QThread::msleep(1);
+        if (!WaitFor([this, shown] { return m_pinger->answeredSince(shown); }))
+            return false;
         xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")});
         const qint64 enter = MonotonicNs();
         m_pinger->mark();
@@ -685,6 +681,18 @@ private:
         measure.listing = double(listed.at(1).toLongLong() - enter) / 1e9;
         measure.listingPause = m_pinger->longestPauseMs(true);
         measure.listingWaits = m_pinger->waitsSinceMarkMs();
+        return true;
+    }
+
+    // Waits for the condition, a minute at most; answers whether it came.
+    template<typename Condition> static bool WaitFor(Condition condition)
+    {
+        const qint64 from = MonotonicNs();
+        while (!condition()) {
+            if (MonotonicNs() - from > SettleAtMostNs)
+                return false;
+            QThread::msleep(1);
+        }
         return true;
     }
 

@@ -57,6 +57,7 @@ private:
     {
         QByteArray pattern;
         QByteArray literal; // the pattern's longest run of plain characters
+        QByteArray head; // its plain characters before the first wildcard
         bool caseSensitive = false;
         Rule rule;
     };

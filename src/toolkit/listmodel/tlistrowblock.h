@@ -65,4 +65,5 @@ private:
     std::vector<QString> m_shared; // by number
     QHash<const void *, quint16> m_sharedAt; // by the shared text's data
     std::array<int, TListRow::Cells> m_widest {}; // each cell's widest text, by TextWidth
+    int m_cellsUsed = 0; // the last row's texts so far
 };

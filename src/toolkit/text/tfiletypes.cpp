@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <fnmatch.h>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +78,20 @@ QByteArray LongestLiteral(const QByteArray &pattern)
             longest = run;
     }
     return longest;
+}
+
+// The characters that start every name the pattern matches: its plain characters before the
+// first wildcard or escape.
+QByteArray LeadingLiteral(const QByteArray &pattern)
+{
+    const auto plain = std::find_if(
+        pattern.begin(), pattern.end(), [](char c) { return IsWildcard(c) || c == '\\'; });
+    return QByteArray(pattern.constData(), int(plain - pattern.begin()));
+}
+
+std::string_view Text(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
 }
 
 QByteArray View(const char *text, int length)
@@ -185,15 +200,20 @@ void TFileTypes::addRule(
     };
     const QByteArray rest = pattern.mid(1);
     if (!HasWildcard(pattern)) {
-        keep(caseSensitive ? m_literals : m_lowerLiterals,
-            caseSensitive ? pattern : pattern.toLower());
+        const QByteArray literal = caseSensitive ? pattern : pattern.toLower();
+        keep(caseSensitive ? m_literals : m_lowerLiterals, literal);
+        m_literalMarks.set(LiteralMark(literal.constData(), int(literal.size())));
     } else if (pattern.startsWith('*') && !HasWildcard(rest)) {
-        keep(caseSensitive ? m_suffixes : m_lowerSuffixes, caseSensitive ? rest : rest.toLower());
-        if (!rest.startsWith('.'))
+        const QByteArray suffix = caseSensitive ? rest : rest.toLower();
+        keep(caseSensitive ? m_suffixes : m_lowerSuffixes, suffix);
+        if (!rest.startsWith('.')) {
             m_suffixLengths.push_back(int(rest.size()));
+            m_suffixEnds.set(suffix.isEmpty() ? AnyEnd : uchar(suffix.back()));
+        }
     } else {
         const QByteArray folded = caseSensitive ? pattern : pattern.toLower();
-        m_globs.push_back({folded, LongestLiteral(folded), caseSensitive, rule});
+        m_globs.push_back(
+            {folded, LongestLiteral(folded), LeadingLiteral(folded), caseSensitive, rule});
     }
 }
 
@@ -220,20 +240,43 @@ void TFileTypes::matchSuffixes(
         if (name.at(at) == '.')
             consider(at);
     }
+    // The suffixes that start with a dot were all met above.
+    if (!m_suffixEnds.test(AnyEnd) && (name.isEmpty() || !m_suffixEnds.test(uchar(name.back()))))
+        return;
     for (int length : m_suffixLengths) {
         if (length <= name.size())
             consider(int(name.size()) - length);
     }
 }
 
+std::size_t TFileTypes::LiteralMark(const char *name, int length)
+{
+    if (length <= 0)
+        return 0;
+    const auto first = std::size_t(uchar(name[0]));
+    const auto last = std::size_t(uchar(name[length - 1]));
+    return (std::size_t(length) * 131 + first * 31 + last) % 4096;
+}
+
+// False where the name, as given or folded, can be no literal name of the tables.
+bool TFileTypes::mayBeLiteral(const char *name, const char *lower, int length) const
+{
+    return length > 0
+        && (m_literalMarks.test(LiteralMark(name, length))
+            || m_literalMarks.test(LiteralMark(lower, length)));
+}
+
 void TFileTypes::matchGlobs(const char *name, const char *lower, int length, Match &match) const
 {
     for (const Glob &glob : m_globs) {
-        const char *text = glob.caseSensitive ? name : lower;
-        // A name holds every plain run of a pattern it matches: most names fail that first.
-        if (memmem(text, std::size_t(length), glob.literal.constData(),
-                std::size_t(glob.literal.size()))
-            && fnmatch(glob.pattern.constData(), text, 0) == 0)
+        const std::string_view text(glob.caseSensitive ? name : lower, std::size_t(length));
+        // A name starts with a pattern's leading plain characters and holds every plain run of
+        // it: most names fail that first. Looked for by their first character, as short runs
+        // are found fastest (memmem took a listing of names without extension 4 % of its
+        // processor time, perf over bench_scan --list).
+        if (text.substr(0, std::size_t(glob.head.size())) == Text(glob.head)
+            && text.find(Text(glob.literal)) != std::string_view::npos
+            && fnmatch(glob.pattern.constData(), text.data(), 0) == 0)
             match.consider(glob.rule, int(glob.pattern.size()), m_mimeTypes);
     }
 }
@@ -249,7 +292,8 @@ int TFileTypes::matchingType(const char *name, int length) const
     // Literal names first; then the suffixes, those of any case before the exact ones; then
     // the other patterns: each step only when the ones before it found nothing.
     Match match;
-    matchLiterals(exact, folded, match);
+    if (mayBeLiteral(name, lower, length))
+        matchLiterals(exact, folded, match);
     if (match.rule.type < 0)
         matchSuffixes(m_lowerSuffixes, folded, match);
     if (match.rule.type < 0)
@@ -310,8 +354,14 @@ QString TFileTypes::typeName(const char *name, int length) const
 
 QString TFileTypes::typeName(int type, const char *name, int length) const
 {
-    if (type >= 0)
-        return TypeComment(m_mimeTypes.at(type));
+    if (type >= 0) {
+        const std::lock_guard<std::mutex> lock(m_commentsLock);
+        m_comments.resize(std::size_t(m_mimeTypes.size()));
+        QString &comment = m_comments[std::size_t(type)];
+        if (comment.isNull())
+            comment = TypeComment(m_mimeTypes.at(type));
+        return comment;
+    }
     const char *dot = ExtensionDot(name, length);
     return dot ? UnknownTypeName(dot, name + length) : PlainFileName;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,7 +34,8 @@ public:
     const TFileType &typeOf(const char *name, int length);
     // The type name alone, made without icons, so that any thread may ask for it.
     QString typeName(const char *name, int length) const;
-    // The type name of a name that matchingType matched to that type (-1: none).
+    // The type name of a name that matchingType matched to that type (-1: none). A type's
+    // comment is asked of the MIME database once, whichever thread asks.
     QString typeName(int type, const char *name, int length) const;
     // The extension of a name, without its dot; empty where it has none.
     static QByteArrayView Extension(const char *name, int length);
@@ -54,6 +57,7 @@ private:
     {
         QByteArray pattern;
         QByteArray literal; // the pattern's longest run of plain characters
+        QByteArray head; // its plain characters before the first wildcard
         bool caseSensitive = false;
         Rule rule;
     };
@@ -82,6 +86,8 @@ private:
     void matchGlobs(const char *name, const char *lower, int length, Match &match) const;
     const TFileType &namedType(int type);
     const TFileType &unnamedType(const char *name, int length);
+    bool mayBeLiteral(const char *name, const char *lower, int length) const;
+    static std::size_t LiteralMark(const char *name, int length);
 
     QStringList m_mimeTypes;
     QHash<QString, int> m_indexOfType; // into m_mimeTypes
@@ -90,8 +96,19 @@ private:
     QHash<QByteArray, Rule> m_suffixes; // "*.C": matched exactly
     QHash<QByteArray, Rule> m_lowerSuffixes; // "*.txt": matched in any letter case
     std::vector<int> m_suffixLengths; // of the suffixes not starting with "."
+    // The last bytes of the suffixes not starting with ".", and AnyEnd for "*" alone; no name
+    // ends with a nul.
+    static constexpr std::size_t AnyEnd = 0;
+    std::bitset<256> m_suffixEnds;
+    // A literal name's length, first and last bytes, each name marking one bit, so that most
+    // names are known to be none without hashing them twice (perf over bench_scan --list).
+    std::bitset<4096> m_literalMarks;
     std::vector<Glob> m_globs; // the few other patterns
     std::vector<std::optional<TFileType>> m_types; // by type index, made when first met
     QHash<QByteArray, TFileType> m_unknownExtensions; // "Fichier XYZ", by extension bytes
+    // The comments by type index, null until asked: the database's lock and the comment's
+    // look-up took each worker of every listing a few milliseconds for a folder of twenty types.
+    mutable std::mutex m_commentsLock;
+    mutable std::vector<QString> m_comments;
     std::optional<TFileType> m_plainFile; // "Fichier"
 };

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr std::size_t BlockSize = 64 * 1024;
+// Bytes past the room of each block, so that a key may be read a word at a time up to seven
+// bytes past its end (compare).
+constexpr std::size_t WordSlack = sizeof(quint64);
 
 // A name of printable ASCII characters but "?". Where every character weighs (punctuation and
 // blanks too), no other name collates equal to it but one of a character it lacks, which is
@@ -273,7 +276,8 @@ TSortKeys::~TSortKeys()
 void TSortKeys::newBlock(std::size_t size)
 {
     const std::size_t blockSize = std::max(size, BlockSize);
-    m_blocks.emplace_back(new char[blockSize]);
+    m_blocks.emplace_back(new char[blockSize + WordSlack]);
+    std::memset(m_blocks.back().get() + blockSize, 0, WordSlack);
     m_next = m_blocks.back().get();
     m_free = blockSize;
 }
@@ -411,12 +415,4 @@ void TSortKeys::releaseInto(std::vector<std::shared_ptr<void>> &parts)
         parts.push_back(std::shared_ptr<const char *[]>(std::move(slab)));
     parts.insert(parts.end(), m_blocks.begin(), m_blocks.end());
     clear();
-}
-
-int TSortKeys::compare(const char *a, const char *b)
-{
-    const int order = std::strcmp(a, b);
-    if (order != 0)
-        return order;
-    return std::strcmp(a + std::strlen(a) + 1, b + std::strlen(b) + 1);
 }

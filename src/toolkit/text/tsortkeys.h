@@ -3,7 +3,10 @@
 #include <QByteArrayView>
 #include <QLocale>
 #include <QString>
+#include <QtAlgorithms>
+#include <QtEndian>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -102,3 +105,29 @@ private:
     char *m_next = nullptr; // the free end of the last block
     std::size_t m_free = 0;
 };
+
+// strcmp's order, eight bytes at a time and inline: the keys of a folder's names share long
+// beginnings ("Document "), and the call to strcmp was a third of the merges' time (perf over
+// bench_scan --list). A word is read only where every byte before it is no nul in both keys,
+// so a read ends at most seven bytes past a key's nul: within its block (WordSlack).
+inline int TSortKeys::compare(const char *a, const char *b)
+{
+    constexpr quint64 Ones = ~quint64(0) / 0xff;
+    constexpr quint64 Highs = Ones * 0x80;
+    for (std::size_t at = 0;; at += sizeof(quint64)) {
+        const quint64 x = qFromLittleEndian<quint64>(a + at);
+        const quint64 y = qFromLittleEndian<quint64>(b + at);
+        // The lowest byte flagged is a's first nul, exactly; bytes after it may be flagged too.
+        const quint64 nuls = (x - Ones) & ~x & Highs;
+        const quint64 stops = (x ^ y) | nuls;
+        if (stops == 0)
+            continue;
+        const std::size_t first = at + std::size_t(qCountTrailingZeroBits(stops)) / 8;
+        const auto left = uchar(a[first]);
+        const auto right = uchar(b[first]);
+        if (left != right)
+            return left < right ? -1 : 1;
+        // Both keys end here, equal: the names' bytes after them decide.
+        return std::strcmp(a + first + 1, b + first + 1);
+    }
+}

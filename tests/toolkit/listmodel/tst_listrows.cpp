@@ -42,6 +42,9 @@ void TestListRows::textsComeBack_data()
     // One character beyond Latin-1 puts the whole row in UTF-16, after a Latin-1 row of an
     // odd length.
     QTest::newRow("beyond Latin-1") << QStringList {"\u65e5\u672c.txt", "é", "\u20ac"};
+    QTest::newRow("beyond Latin-1 at the row's last character")
+        << QStringList {"notes.txt", "1 Ko", "Document texte", "15/03/2011 \u0100"};
+    QTest::newRow("the last character of Latin-1") << QStringList {"\u00ff.txt", "\u00a0"};
     QTest::newRow("surrogate pair") << QStringList {"\U0001F600.png"};
     QTest::newRow("caption alone") << QStringList {"seul"};
     QTest::newRow("empty texts") << QStringList {"", "", "", ""};

@@ -40,6 +40,21 @@ QString Printable(const QByteArray &key)
     return QString::fromLatin1(key.toHex(' '));
 }
 
+// The order of two keys as their bytes give it: the collation part up to its nul, then the
+// name's bytes after it.
+int BytesOrder(const char *a, const char *b)
+{
+    const int order = std::strcmp(a, b);
+    if (order != 0)
+        return order;
+    return std::strcmp(a + std::strlen(a) + 1, b + std::strlen(b) + 1);
+}
+
+int Sign(int order)
+{
+    return (order > 0) - (order < 0);
+}
+
 } // namespace
 
 class TestSortKeys : public QObject
@@ -54,6 +69,8 @@ private slots:
     void randomAsciiKeysAreIcus();
     void walkOrder_data();
     void walkOrder();
+    void keysCompareAsTheirBytes_data();
+    void keysCompareAsTheirBytes();
 };
 
 void TestSortKeys::equalCaptionsOrderedByBytes_data()
@@ -211,6 +228,51 @@ void TestSortKeys::walkOrder()
     // A rank is a place one step down from the listed folder.
     QCOMPARE(TSortKeys::FolderKey(0), TSortKeys::ListedFolderKey());
     QCOMPARE(TSortKeys::FolderKey(7), TSortKeys::SubfolderKey(TSortKeys::ListedFolderKey(), 6));
+}
+
+void TestSortKeys::keysCompareAsTheirBytes_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("alphabet");
+    QTest::addColumn<int>("longest");
+    QTest::addColumn<int>("count");
+    // Few characters, so that keys share long beginnings, end at every place of a word and
+    // begin one another.
+    QTest::newRow("C locale, two letters") << "C"
+                                           << "ab" << 20 << 400;
+    // Equal captions of other names (NFC and NFD), whose names' bytes decide.
+    QTest::newRow("French, accents composed and not") << "fr_FR"
+                                                      << "aAe\u00e9\u0301- " << 10 << 400;
+    // Enough keys to fill several blocks, each key's end anywhere in its block.
+    QTest::newRow("French, names of a folder") << "fr_FR"
+                                               << "Document 0123456789.txt" << 40 << 20000;
+}
+
+// Every pair of keys (or each key with the next, for many) compares as their bytes do.
+void TestSortKeys::keysCompareAsTheirBytes()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, alphabet);
+    QFETCH(int, longest);
+    QFETCH(int, count);
+    QRandomGenerator random(20261222);
+    TSortKeys keys {QLocale(locale)};
+    for (int i = 0; i < count; ++i) {
+        QString caption;
+        for (int c = int(random.bounded(longest + 1)); c > 0; --c)
+            caption += alphabet.at(int(random.bounded(int(alphabet.size()))));
+        keys.append(caption, caption.toUtf8());
+    }
+    const bool everyPair = count <= 1000;
+    for (int i = 0; i < count; ++i) {
+        const int last = everyPair ? count - 1 : std::min(i + 1, count - 1);
+        for (int j = everyPair ? 0 : i; j <= last; ++j) {
+            const char *a = keys.key(i);
+            const char *b = keys.key(j);
+            QVERIFY2(Sign(TSortKeys::compare(a, b)) == Sign(BytesOrder(a, b)),
+                qPrintable(QStringLiteral("keys %1 and %2").arg(i).arg(j)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSortKeys)

@@ -6,7 +6,8 @@ listens on no network port, so a CUPS server of the machine is neither seen nor 
 cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
 the scenario removes what it wrote there. The scheduler is also stopped, made silent (SIGSTOP:
 the system still queues the connections made to it, and nothing answers them) and killed while
-a job goes, and the program's temporary folder is a full tmpfs.
+a job goes, and the program's temporary folder is a full tmpfs. Imprimer clicked while a listing
+runs waits for its end.
 """
 
 import glob
@@ -307,13 +308,14 @@ class Imprimer(unittest.TestCase):
         return attributes
 
     def started(self, server, desktop, rows=ROWS):
+        """The home folder's rows made and listed, to its end; the queue made the default."""
         for i in range(rows):
             with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
                 out.write("x" * (i % 100))
         desktop.start()
-        desktop.list_home()
         server.add_queue()
         server.make_default()
+        desktop.list_home(rows)
 
     def test_print_server_as_the_user_sets_it_up(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
@@ -321,7 +323,7 @@ class Imprimer(unittest.TestCase):
                 with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
                     out.write("x" * i)
             desktop.start()
-            desktop.list_home()
+            desktop.list_home(ROWS)
 
             # No printer at all, then a printer that is not the default: the user is told.
             self.assertTrue(self.shows_error(desktop, "Aucune imprimante n'est installée."))
@@ -393,6 +395,29 @@ class Imprimer(unittest.TestCase):
             desktop.wait_focused("^Confirmation$")
             desktop.key("Return")
             # The box comes while the pages are made; Annuler stops them, and nothing goes.
+            box = desktop.wait_window(PROGRESS_BOX)
+            _, _, width, height = desktop.geometry(box)
+            desktop.click_client(width - 30, height - 25, window=box)
+            desktop.wait_no_window(PROGRESS_BOX)
+            self.assertFalse(desktop.windows(ERROR_BOX))
+            self.assertEqual(server.jobs(), [])
+            self.assertTrue(desktop.running())
+
+    def test_imprimer_asked_during_the_listing(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            for i in range(MANY_ROWS):
+                open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w").close()
+            server.add_queue()
+            server.make_default()
+            desktop.start()
+            # Clicked as the listing starts, Imprimer waits for its end: its question comes under
+            # the status text that counts the whole list, never on the rows read so far.
+            desktop.double_click_home()
+            desktop.click_toolbar("Imprimer")
+            desktop.wait_focused("^Confirmation$")
+            self.assertTrue(desktop.status_shows(f"{desktop.home} {MANY_ROWS} fichier(s)"))
+            desktop.key("Return")
+            # The whole list's pages take long enough for the box to come; Annuler stops them.
             box = desktop.wait_window(PROGRESS_BOX)
             _, _, width, height = desktop.geometry(box)
             desktop.click_client(width - 30, height - 25, window=box)

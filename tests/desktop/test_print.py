@@ -14,6 +14,7 @@ import glob
 import grp
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -32,6 +33,7 @@ QUEUE = "ListoramaPDF"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPSD = "/usr/sbin/cupsd"
 ROWS = 50  # two pages: 45 rows, then 5
+JOBS_PER_SERVER = 100  # more than any scenario sends; 100 times a process number fits an int32
 # Pages made for several seconds (about 600 a second here, bench_print): the box has long been
 # shown when they are done.
 MANY_ROWS = 100_000
@@ -126,6 +128,11 @@ class PrintServer:
         self.had_output_dir = os.path.isdir(self.output_dir)
         self.had_log = os.path.exists(self.log)
         self.outputs_before = set(glob.glob(os.path.join(self.output_dir, "*")))
+        # cups-pdf writes every scheduler's jobs into that one folder, as job_N-TITLE.pdf, and a
+        # scheduler numbers its jobs from 1: a print scenario run at the same time on the machine
+        # (another build's) would meet this one's files under the same names. Each scheduler
+        # numbers from a range of its own, its process's.
+        self.first_job = JOBS_PER_SERVER * os.getpid() + 1
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="listorama-cups-")
@@ -142,6 +149,9 @@ class PrintServer:
         os.chmod(self.root, 0o755)
         for folder in ("conf", "spool", "cache", "state", "log", "tmp"):
             os.makedirs(os.path.join(self.root, folder))
+        # Read at start, after the spool folder is made: a cache older than it would be ignored.
+        with open(os.path.join(self.root, "cache", "job.cache"), "w") as cache:
+            cache.write(f"NextJobId {self.first_job}\n")
         scratch = os.path.join(self.root, "tmp")
         os.chown(scratch, 0, grp.getgrnam("lp").gr_gid)
         os.chmod(scratch, 0o1770)
@@ -168,9 +178,13 @@ class PrintServer:
                 self.process.kill()
                 self.process.wait()
         for path in set(glob.glob(os.path.join(self.output_dir, "*"))) - self.outputs_before:
-            os.remove(path)
+            if self.own_output(path):
+                os.remove(path)
         if not self.had_output_dir and os.path.isdir(self.output_dir):
-            os.rmdir(self.output_dir)
+            try:
+                os.rmdir(self.output_dir)
+            except OSError:
+                pass  # another scheduler's files are still there
         if not self.had_log and os.path.exists(self.log):
             os.remove(self.log)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -249,6 +263,10 @@ class PrintServer:
         finished = ("completed", "aborted", "canceled")
         return wait_for(lambda: self.job(job)["job-state"] in finished and self.job(job),
                         timeout, f"job {job} to end")
+
+    def own_output(self, path):
+        found = re.match(r"job_(\d+)-", os.path.basename(path))
+        return bool(found) and 0 <= int(found.group(1)) - self.first_job < JOBS_PER_SERVER
 
     def output(self, job):
         files = glob.glob(os.path.join(self.output_dir, f"job_{job}-*.pdf"))

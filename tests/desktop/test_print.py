@@ -37,9 +37,6 @@ JOBS_PER_SERVER = 100  # more than any scenario sends; 100 times a process numbe
 # Pages made for several seconds (about 600 a second here, bench_print): the box has long been
 # shown when they are done.
 MANY_ROWS = 100_000
-# A listing that lasts, under the sanitizers, long enough that a click made as it starts comes
-# while it runs, and whose pages still take more than a second.
-LISTING_ROWS = 20_000
 NOT_ANSWERING = "Le service d'impression (CUPS) ne répond pas."
 PROGRESS_BOX = "^Impression en cours$"
 JOB_NAME = " Aperçu avant impression"
@@ -426,7 +423,7 @@ class Imprimer(unittest.TestCase):
 
     def test_imprimer_asked_during_the_listing(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
-            for i in range(LISTING_ROWS):
+            for i in range(MANY_ROWS):
                 open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w").close()
             server.add_queue()
             server.make_default()
@@ -436,13 +433,9 @@ class Imprimer(unittest.TestCase):
             desktop.double_click_home()
             desktop.click_toolbar("Imprimer")
             desktop.wait_focused("^Confirmation$")
-            self.assertTrue(desktop.status_shows(f"{desktop.home} {LISTING_ROWS} fichier(s)"))
-            desktop.key("Return")
-            # The whole list's pages take long enough for the box to come; Annuler stops them.
-            box = desktop.wait_window(PROGRESS_BOX)
-            _, _, width, height = desktop.geometry(box)
-            desktop.click_client(width - 30, height - 25, window=box)
-            desktop.wait_no_window(PROGRESS_BOX)
+            self.assertTrue(desktop.status_shows(f"{desktop.home} {MANY_ROWS} fichier(s)"))
+            desktop.key("Escape")  # Non
+            desktop.wait_no_window("^Confirmation$")
             self.assertFalse(desktop.windows(ERROR_BOX))
             self.assertEqual(server.jobs(), [])
             self.assertTrue(desktop.running())

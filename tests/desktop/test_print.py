@@ -4,10 +4,10 @@ cups-pdf queue, driven from "Imprimer" on a real X server.
 The scheduler keeps its configuration, spool, logs and socket in a temporary folder and
 listens on no network port, so a CUPS server of the machine is neither seen nor touched.
 cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
-the scenario removes what it wrote there. The scheduler is also stopped, made silent (SIGSTOP:
-the system still queues the connections made to it, and nothing answers them) and killed while
-a job goes, and the program's temporary folder is a full tmpfs. Imprimer clicked while a listing
-runs waits for its end.
+the scenario removes what it wrote there, and leaves the folder. The scheduler is also
+stopped, made silent (SIGSTOP: the system still queues the connections made to it, and nothing
+answers them) and killed while a job goes, and the program's temporary folder is a full tmpfs.
+Imprimer clicked while a listing runs waits for its end.
 """
 
 import glob
@@ -125,7 +125,6 @@ class PrintServer:
         # cups-pdf writes into the owner's home folder, and logs under /var/log/cups.
         self.output_dir = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
         self.log = f"/var/log/cups/cups-pdf-{QUEUE}_log"
-        self.had_output_dir = os.path.isdir(self.output_dir)
         self.had_log = os.path.exists(self.log)
         self.outputs_before = set(glob.glob(os.path.join(self.output_dir, "*")))
         # cups-pdf writes every scheduler's jobs into that one folder, as job_N-TITLE.pdf, and a
@@ -177,14 +176,11 @@ class PrintServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        # The folder itself stays: a print scenario running at the same time may have a job
+        # under way, whose file cups-pdf writes there only once the job is made.
         for path in set(glob.glob(os.path.join(self.output_dir, "*"))) - self.outputs_before:
             if self.own_output(path):
                 os.remove(path)
-        if not self.had_output_dir and os.path.isdir(self.output_dir):
-            try:
-                os.rmdir(self.output_dir)
-            except OSError:
-                pass  # another scheduler's files are still there
         if not self.had_log and os.path.exists(self.log):
             os.remove(self.log)
         shutil.rmtree(self.root, ignore_errors=True)

@@ -9,6 +9,7 @@
 #include "runhandler.h"
 #include "savecontent.h"
 #include "t_estatusbar.h"
+#include "tapplication.h"
 #include "texportformat.h"
 #include "tfiltreform.h"
 #include "tfolderdrop.h"
@@ -36,9 +37,11 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -111,6 +114,9 @@ const QString LinkQuestion
 
 // Drawn over the status text while a write lasts more than a second.
 const QString WriteProgress = QStringLiteral("Écriture en cours : %1 %…");
+// Added to a listing's progress once commands wait for its end.
+const QString CommandFollows = QStringLiteral(" %1 suivra.");
+const QString CommandsFollow = QStringLiteral(" %1 et %2 suivront.");
 
 // A type of a save dialog's list after its first, and the format Exporter writes for it.
 struct ExportType
@@ -222,6 +228,29 @@ private:
     QShortcut *m_shortcut;
     bool m_was;
 };
+
+// The toolbar's caption of a command.
+QString CaptionOf(void (TPrincipalForm::*handler)())
+{
+    for (const ToolbarCommand &command : Toolbar) {
+        if (command.handler == handler)
+            return QString::fromUtf8(command.caption);
+    }
+    return QString();
+}
+
+// What a listing's progress adds for the commands that wait for its end: " Copier suivra.",
+// " Copier, Enregistrer et Imprimer suivront."
+QString FollowingText(const std::vector<void (TPrincipalForm::*)()> &commands)
+{
+    QStringList captions;
+    for (const auto command : commands)
+        captions << CaptionOf(command);
+    if (captions.size() < 2)
+        return captions.isEmpty() ? QString() : CommandFollows.arg(captions.first());
+    const QString last = captions.takeLast();
+    return CommandsFollow.arg(captions.join(QStringLiteral(", ")), last);
+}
 
 // Ends the event loop once the current event has been handled. Not quit(), which first asks
 // every window to close and gives up when one of them refuses.
@@ -412,9 +441,27 @@ void TPrincipalForm::Image6Click()
     ListView1->refresh();
 }
 
+bool TPrincipalForm::followsTheListing(Command command)
+{
+    if (!m_listing.underWay)
+        return false;
+    // Asked twice, a command still follows once.
+    if (std::find(m_listing.then.begin(), m_listing.then.end(), command) == m_listing.then.end())
+        m_listing.then.push_back(command);
+    if (m_listing.shown >= 0)
+        showListingProgress();
+    return true;
+}
+
+void TPrincipalForm::showListingProgress()
+{
+    EStatusBar1->setProgress(ListingProgressText(m_listing.shown) + FollowingText(m_listing.then));
+}
+
 void TPrincipalForm::Image1Click()
 {
-    if (writeUnderWay() || EditREPERTOIRE->text().isEmpty() || ConfirmDlg(CopyQuestion) != mrYes)
+    if (writeUnderWay() || followsTheListing(&TPrincipalForm::Image1Click)
+        || EditREPERTOIRE->text().isEmpty() || ConfirmDlg(CopyQuestion) != mrYes)
         return;
     mxListViewExport1->ExportType = xtClipboard;
     mxListViewExport1->Execute();
@@ -422,8 +469,10 @@ void TPrincipalForm::Image1Click()
 
 void TPrincipalForm::Image8Click()
 {
+    if (writeUnderWay() || followsTheListing(&TPrincipalForm::Image8Click))
+        return;
     const QString folder = EditREPERTOIRE->text();
-    if (writeUnderWay() || folder.isEmpty())
+    if (folder.isEmpty())
         return;
     const std::optional<SaveChoice> chosen = AskFileName(this, SaveDialogTXTSettings, folder);
     if (!chosen)
@@ -435,8 +484,10 @@ void TPrincipalForm::Image8Click()
 
 void TPrincipalForm::Image2Click()
 {
+    if (writeUnderWay() || followsTheListing(&TPrincipalForm::Image2Click))
+        return;
     const QString folder = EditREPERTOIRE->text();
-    if (writeUnderWay() || folder.isEmpty())
+    if (folder.isEmpty())
         return;
     const std::optional<SaveChoice> choice = AskFileName(this, SaveDialogHTMSettings, folder);
     if (!choice)
@@ -452,7 +503,8 @@ void TPrincipalForm::Image2Click()
 
 void TPrincipalForm::Image3Click()
 {
-    if (writeUnderWay() || EditREPERTOIRE->text().isEmpty())
+    if (writeUnderWay() || followsTheListing(&TPrincipalForm::Image3Click)
+        || EditREPERTOIRE->text().isEmpty())
         return;
     if (ConfirmDlg(PrintQuestion) != mrYes)
         return;
@@ -524,27 +576,56 @@ void TPrincipalForm::listFolder(
 {
     if (writeUnderWay())
         return;
+    // A command that waited for the listing before was for that one's list.
+    const int number = m_listing.number + 1;
+    m_listing = Listing();
+    m_listing.number = number;
+    m_listing.underWay = true;
     // The status text and the current folder name the folder read, whatever the tree shows
     // once the listing is done.
     EditREPERTOIRE->setText(shown);
-    // Past its first second the listing counts the files read over the status text, which
-    // stays as it is until the listing ends; Escape stops it meanwhile.
-    TProgressPace pace(m_progressClock);
-    const ProgressShown progressShown(EStatusBar1);
-    const auto progress = [this, &pace](int files) {
-        if (pace.due(files))
-            EStatusBar1->setProgress(ListingProgressText(files));
-    };
-    const EnabledMeanwhile escapeStops(m_escapeStopsListing);
     TScanFailures failures;
-    if (!ScanFolder(folder, ListView1, &failures, progress, choice))
+    const bool listed = [&] {
+        // Past its first second the listing counts the files read over the status text, which
+        // stays as it is until the listing ends; Escape stops it meanwhile.
+        TProgressPace pace(m_progressClock);
+        const ProgressShown progressShown(EStatusBar1);
+        const auto progress = [this, &pace, number](int files) {
+            if (number == m_listing.number && pace.due(files)) {
+                m_listing.shown = files;
+                showListingProgress();
+            }
+        };
+        const EnabledMeanwhile escapeStops(m_escapeStopsListing);
+        return ScanFolder(folder, ListView1, &failures, progress, choice);
+    }();
+    // A listing started meanwhile has ended this one, and is the latest.
+    if (number != m_listing.number)
+        return;
+    m_listing.underWay = false;
+    // A stopped listing takes the commands that waited for it along.
+    const std::vector<Command> then = std::exchange(m_listing.then, {});
+    if (!listed)
         return;
     EStatusBar1->setCaption(StatusText(shown, ListView1->Items()->count(), choice));
     EditREPERTOIRE->setText(shown);
     // "0 fichier(s)" alone would report a failure as success.
     const QString failure = ScanFailureText(shown, failures);
+    if (then.empty()) {
+        if (!failure.isEmpty())
+            throw std::runtime_error(failure.toStdString());
+        return;
+    }
+    // What could not be read is told before the commands work on what was; each command's
+    // failure has its own box. A listing started from one of them takes the list from those
+    // after it.
     if (!failure.isEmpty())
-        throw std::runtime_error(failure.toStdString());
+        TApplication::showErrorText(failure);
+    for (const Command command : then) {
+        if (number != m_listing.number)
+            return;
+        RunHandler([&] { (this->*command)(); });
+    }
 }
 
 void TPrincipalForm::SaveDialogTXTShow(TSaveDialog *dialog)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLineEdit;
 class QShortcut;
@@ -116,7 +117,23 @@ private:
     // Imprimer, Effacer and a new listing do nothing.
     bool writeUnderWay() const { return m_writing; }
 
+    // A command asked while a listing runs would see a list half made under the status text of
+    // the one before: it waits for the listing's end and then works on the whole list, after
+    // those asked before it, and the progress says so meanwhile. Answers whether it is to wait.
+    using Command = void (TPrincipalForm::*)();
+    bool followsTheListing(Command command);
+    void showListingProgress();
+
     bool m_writing = false;
+    // The latest listing: its number, whether it still runs, the count its progress shows (none
+    // in its first second) and the commands that are to follow its end, in the order asked.
+    struct Listing
+    {
+        int number = 0;
+        bool underWay = false;
+        int shown = -1;
+        std::vector<Command> then;
+    } m_listing;
     TProgressPace::Clock m_progressClock;
     // Escape, which stops a listing as Effacer does while one runs, and does nothing otherwise.
     QShortcut *m_escapeStopsListing;

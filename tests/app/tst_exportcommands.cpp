@@ -418,26 +418,37 @@ void TestExportCommands::saveAndCopyDuringAScan()
     QVERIFY(m_form->ShellTreeView1->selectPath(folder));
     const QString saved = path("pendant.txt");
 
-    // The scan lets waiting events run as it goes: the commands run from one of them.
-    QStringList captions;
+    // The scan lets waiting events run as it goes: the commands are asked from one of them, and
+    // wait for its end, when they ask their questions.
+    int rowsWhenAsked = 0;
+    QWidget *modalMeanwhile = nullptr;
+    int rowsAtTheDialog = 0;
+    ModalAnswers answers({[&](QWidget *dialog) {
+                              rowsAtTheDialog = m_form->ListView1->Items()->count();
+                              TypeAndSave(saved)(dialog);
+                          },
+        Press(QMessageBox::YesRole)});
     QTimer during;
     connect(&during, &QTimer::timeout, this, [&] {
         if (m_form->ListView1->Items()->count() == 0)
             return;
         during.stop();
-        captions = Captions(m_form->ListView1);
-        ModalAnswers answers({TypeAndSave(saved), Press(QMessageBox::YesRole)});
+        rowsWhenAsked = int(Captions(m_form->ListView1).size());
         m_form->Image8Click();
         m_form->Image1Click();
-        QVERIFY(answers.allGiven());
+        modalMeanwhile = QApplication::activeModalWidget();
     });
     during.start(0);
     m_form->ShellTreeView1DblClick();
     QCOMPARE(m_form->ListView1->Items()->count(), ScanFiles);
-    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
-        "the commands did not run in the middle of the scan");
+    QVERIFY2(rowsWhenAsked > 0 && rowsWhenAsked < ScanFiles,
+        "the commands were not asked in the middle of the scan");
+    QCOMPARE(modalMeanwhile, nullptr);
+    QVERIFY(answers.allGiven());
+    QCOMPARE(rowsAtTheDialog, ScanFiles);
 
-    // The rows so far, in the list's order, each once.
+    // The whole list, in its order, each row once.
+    const QStringList captions = Captions(m_form->ListView1);
     const QByteArray text = ReadAll(saved);
     QList<QByteArray> lines = text.split('\n');
     // The caption row, two dash lines, and the empty piece after the last line end.

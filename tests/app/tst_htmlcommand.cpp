@@ -224,31 +224,35 @@ void TestHtmlCommand::exportDuringAScan()
     QVERIFY(m_form->ShellTreeView1->selectPath(folder));
     const QString page = path("pendant.html");
 
-    // The scan lets waiting events run as it goes: the command runs from one of them.
-    QStringList captions;
+    // The scan lets waiting events run as it goes: the command is asked from one of them, and
+    // waits for its end, when its dialog opens.
+    int rowsWhenAsked = 0;
+    QWidget *modalMeanwhile = nullptr;
+    ModalAnswers answers({TypeAndSave(page)});
     QTimer during;
     connect(&during, &QTimer::timeout, this, [&] {
         if (m_form->ListView1->Items()->count() == 0)
             return;
         during.stop();
-        captions = Captions(m_form->ListView1);
-        ModalAnswers answers({TypeAndSave(page)});
+        rowsWhenAsked = int(Captions(m_form->ListView1).size());
         m_form->Image2Click();
-        QVERIFY(answers.allGiven());
+        modalMeanwhile = QApplication::activeModalWidget();
     });
     during.start(0);
     m_form->ShellTreeView1DblClick();
     QCOMPARE(m_form->ListView1->Items()->count(), ScanFiles);
-    QVERIFY2(!captions.isEmpty() && captions.size() < ScanFiles,
-        "the command did not run in the middle of the scan");
+    QVERIFY2(rowsWhenAsked > 0 && rowsWhenAsked < ScanFiles,
+        "the command was not asked in the middle of the scan");
+    QCOMPARE(modalMeanwhile, nullptr);
+    QVERIFY(answers.allGiven());
 
-    // The rows so far, in the list's order: each name line follows its row's "<tr>" line.
+    // The whole list, in its order: each name line follows its row's "<tr>" line.
     QStringList names;
     for (const QByteArray &line : ReadAll(page).split('\n')) {
         if (line.startsWith("<td>") && !line.startsWith("<td><b>") && line.endsWith("</td>\r"))
             names << QString::fromUtf8(line.mid(4, line.size() - 10));
     }
-    QCOMPARE(names, captions);
+    QCOMPARE(names, Captions(m_form->ListView1));
     QVERIFY(InCollationOrder(names));
 }
 

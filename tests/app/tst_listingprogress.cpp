@@ -2,10 +2,12 @@
 // does: past its first second it counts the files read over the status text, at most four times
 // a second by a clock the test sets, and the status text itself does not change; Escape or
 // Effacer stops it, leaving the list, the status text and the current folder as Effacer leaves
-// them.
+// them. Copier, Enregistrer, Exporter and Imprimer clicked meanwhile wait for its end, said over
+// the status text, and then work on the whole list; a stopped listing takes them along.
 
 #include "listingtexts.h"
 #include "listtesting.h"
+#include "modalanswers.h"
 #include "slowmount.h"
 #include "startup.h"
 #include "t_estatusbar.h"
@@ -69,6 +71,8 @@ private slots:
     void progressPacedByTheClock();
     void stoppedAsByEffacer_data();
     void stoppedAsByEffacer();
+    void commandsFollowTheListing_data();
+    void commandsFollowTheListing();
 
 private:
     // Serves the mount with the held entry hanging; false (with the test skipped) where FUSE
@@ -261,6 +265,105 @@ void TestListingProgress::stoppedAsByEffacer()
     // The next listing runs to its end.
     listBefore();
     QCOMPARE(m_form->ListView1->Items()->count(), 3);
+}
+
+void TestListingProgress::commandsFollowTheListing_data()
+{
+    QTest::addColumn<QStringList>("clicked"); // during the listing, in this order
+    QTest::addColumn<QString>("said"); // after the count of the files read
+    QTest::addColumn<bool>("stopped"); // by Escape, once they are clicked
+    QTest::addColumn<QStringList>("asked"); // the windows that come, in this order
+
+    const QString saveTitle = QStringLiteral(" Enregistrer la liste de fichiers ");
+    const QString exportTitle = QStringLiteral(" Exporter la liste de fichiers ");
+    const QString question = QStringLiteral("Confirmation");
+    QTest::newRow("Copier") << QStringList {"Image1"} << " Copier suivra." << false
+                            << QStringList {question};
+    QTest::newRow("Enregistrer") << QStringList {"Image8"} << " Enregistrer suivra." << false
+                                 << QStringList {saveTitle};
+    QTest::newRow("Exporter") << QStringList {"Image2"} << " Exporter suivra." << false
+                              << QStringList {exportTitle};
+    QTest::newRow("Imprimer") << QStringList {"Image3"} << " Imprimer suivra." << false
+                              << QStringList {question};
+    // Each once, in the order first asked.
+    QTest::newRow("Enregistrer, Copier, Enregistrer again, Imprimer")
+        << QStringList {"Image8", "Image1", "Image8", "Image3"}
+        << " Enregistrer, Copier et Imprimer suivront." << false
+        << QStringList {saveTitle, question, question};
+    QTest::newRow("Imprimer, then Escape")
+        << QStringList {"Image3"} << " Imprimer suivra." << true << QStringList();
+}
+
+// A command clicked while the listing runs asks nothing then; the listing goes on, its progress
+// naming what follows. Each window the commands open once it ends finds the whole list under the
+// status text that counts it, the progress gone.
+void TestListingProgress::commandsFollowTheListing()
+{
+    QFETCH(QStringList, clicked);
+    QFETCH(QString, said);
+    QFETCH(bool, stopped);
+    QFETCH(QStringList, asked);
+    if (!mount())
+        QSKIP(qPrintable(m_mount->failure()));
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    listBefore();
+    qint64 now = 0;
+    m_form->setProgressClock([&now] { return now += 1000; });
+
+    struct Moment
+    {
+        QString window;
+        int rows;
+        QString caption;
+        QString progress;
+    };
+    QList<Moment> moments;
+    const ModalAnswers::Answer seeAndDecline = [&](QWidget *window) {
+        moments.append({window->windowTitle(), m_form->ListView1->Items()->count(),
+            m_form->EStatusBar1->Caption(), m_form->EStatusBar1->progress()});
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            Press(QMessageBox::NoRole)(box);
+        else
+            Cancel()(window);
+    };
+    ModalAnswers answers(QList<ModalAnswers::Answer>(asked.size(), seeAndDecline));
+
+    TEStatusBar *bar = m_form->EStatusBar1;
+    QString progress;
+    QWidget *modalMeanwhile = nullptr;
+    Once(
+        this, [bar] { return !bar->progress().isEmpty(); },
+        [&] {
+            for (const QString &name : clicked)
+                QTest::mouseClick(m_form->findChild<TImageButton *>(name), Qt::LeftButton);
+            progress = bar->progress();
+            modalMeanwhile = QApplication::activeModalWidget();
+            if (stopped)
+                QTest::keyClick(m_form->ShellTreeView1, Qt::Key_Escape);
+            else
+                release();
+        });
+    listMount();
+
+    QCOMPARE(modalMeanwhile, nullptr);
+    const QRegularExpression followed(QStringLiteral("^Lecture en cours : \\d+ fichier\\(s\\)…")
+        + QRegularExpression::escape(said) + QLatin1Char('$'));
+    QVERIFY2(followed.match(progress).hasMatch(), qPrintable(progress));
+    QStringList windows;
+    for (const Moment &moment : moments) {
+        windows << moment.window;
+        QCOMPARE(moment.rows, MountFiles);
+        QCOMPARE(moment.caption, StatusText(m_mountPoint, MountFiles));
+        QCOMPARE(moment.progress, QString());
+    }
+    QCOMPARE(windows, asked);
+    QVERIFY2(answers.allGiven(), qPrintable(answers.seen.join(QLatin1String(" / "))));
+    // Nothing of them is left for the next listing.
+    release();
+    listBefore();
+    QVERIFY2(!answers.seen.contains(QStringLiteral("(unexpected window closed)")),
+        qPrintable(answers.seen.join(QLatin1String(" / "))));
 }
 
 QTEST_MAIN(TestListingProgress)

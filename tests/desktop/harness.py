@@ -24,6 +24,8 @@ MAIN_CAPTION = r"^ LISTORAMA \( Version 1\.5 , "  # xdotool takes a regular expr
 TREE_ORIGIN = (8, 62)
 TREE_ROW_HEIGHT = 18  # 16-pixel icons and the 8-point font, with the style's margins
 HOME_ROW = 1  # "Dossier personnel", under "Ordinateur"
+STATUS_BAR = (0, 549, 794, 25)  # x, y, width and height in the main window's client area
+CLOCK_SECTION = 100  # the date and time sections at both ends tick: left out of comparisons
 
 
 class Timeout(AssertionError):
@@ -260,9 +262,16 @@ class Desktop:
         x, y = TREE_ORIGIN
         self.click_client(x + 60, y + 2 + row * row_height + row_height // 2, repeat=2)
 
-    def list_home(self):
-        """Lists the home folder, as a double click on "Dossier personnel" does."""
+    def double_click_home(self):
+        """Double-clicks "Dossier personnel": its listing starts, and may still run."""
         self.double_click_tree_row(HOME_ROW, TREE_ROW_HEIGHT)
+
+    def list_home(self, files):
+        """Lists the home folder, as a double click on "Dossier personnel" does, and waits for
+        the listing's end: the status text that counts its files. A command clicked before
+        would wait for that end too, and the scenario would not be the one it means."""
+        self.double_click_home()
+        self.wait_status(f"{self.home} {files} fichier(s)")
 
     def close_window(self, window):
         """Asks a window to close as its close box would: WM_DELETE_WINDOW from a client."""
@@ -299,6 +308,31 @@ class Desktop:
         found = re.findall(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", out, re.MULTILINE)
         places = {(int(px), int(py)): (int(r), int(g), int(b)) for px, py, r, g, b in found}
         return [places[(column, row)] for row in range(height) for column in range(width)]
+
+    def _status_caption(self, picture, top, name):
+        """The middle of a picture's status bar, between the clock's sections."""
+        out = os.path.join(self.workdir, name)
+        width = STATUS_BAR[2] - 2 * CLOCK_SECTION
+        self.run("convert", picture, "-crop", f"{width}x{STATUS_BAR[3]}+{CLOCK_SECTION}+{top}",
+                 "+repage", out)
+        return out
+
+    def status_shows(self, caption):
+        """Whether the status bar shows that text, and no progress over it: the main window's
+        status bar against one drawn with that caption by render_statusbar, built beside the
+        program, on this display."""
+        expected = os.path.join(self.workdir, "status-expected.png")
+        renderer = os.path.join(os.path.dirname(self.program), "render_statusbar")
+        self.run(renderer, str(STATUS_BAR[2]), str(STATUS_BAR[3]), caption, expected)
+        expected = self._status_caption(expected, 0, "status-expected-caption.png")
+        shot = self.screenshot(os.path.join(self.workdir, "status-window.png"), self.main)
+        seen = self._status_caption(shot, STATUS_BAR[1], "status-seen-caption.png")
+        # compare answers 0 when no pixel differs.
+        return subprocess.run(["compare", "-metric", "AE", seen, expected, "null:"],
+                              capture_output=True).returncode == 0
+
+    def wait_status(self, caption, timeout=PATIENCE):
+        wait_for(lambda: self.status_shows(caption), timeout, f"the status text {caption!r}")
 
     def clipboard(self, target="UTF8_STRING"):
         """The clipboard's text as bytes, read while the program that owns it runs."""

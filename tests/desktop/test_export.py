@@ -92,7 +92,7 @@ class Export(unittest.TestCase):
             home = desktop.home
             make_files(home)
             desktop.start()
-            desktop.list_home()
+            desktop.list_home(len(FILES))
             # The rows are drawn once the listing is done.
             wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
 
@@ -158,7 +158,7 @@ class Export(unittest.TestCase):
             home = desktop.home
             make_files(home)
             desktop.start()
-            desktop.list_home()
+            desktop.list_home(len(FILES))
             wait_for(lambda: desktop.darkest(230, 90, 150, 60) < 0.5, what="the listed rows")
 
             # The proposed "home.html" takes the type's extension.

@@ -4,15 +4,17 @@ cups-pdf queue, driven from "Imprimer" on a real X server.
 The scheduler keeps its configuration, spool, logs and socket in a temporary folder and
 listens on no network port, so a CUPS server of the machine is neither seen nor touched.
 cups-pdf runs as root and writes into the home folder of the job's owner (root's, in CI);
-the scenario removes what it wrote there. The scheduler is also stopped, made silent (SIGSTOP:
-the system still queues the connections made to it, and nothing answers them) and killed while
-a job goes, and the program's temporary folder is a full tmpfs.
+the scenario removes what it wrote there, and leaves the folder. The scheduler is also
+stopped, made silent (SIGSTOP: the system still queues the connections made to it, and nothing
+answers them) and killed while a job goes, and the program's temporary folder is a full tmpfs.
+Imprimer clicked while a listing runs waits for its end.
 """
 
 import glob
 import grp
 import os
 import pwd
+import re
 import shutil
 import signal
 import subprocess
@@ -31,6 +33,7 @@ QUEUE = "ListoramaPDF"
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPSD = "/usr/sbin/cupsd"
 ROWS = 50  # two pages: 45 rows, then 5
+JOBS_PER_SERVER = 100  # more than any scenario sends; 100 times a process number fits an int32
 # Pages made for several seconds (about 600 a second here, bench_print): the box has long been
 # shown when they are done.
 MANY_ROWS = 100_000
@@ -122,9 +125,13 @@ class PrintServer:
         # cups-pdf writes into the owner's home folder, and logs under /var/log/cups.
         self.output_dir = os.path.join(pwd.getpwuid(os.getuid()).pw_dir, "PDF")
         self.log = f"/var/log/cups/cups-pdf-{QUEUE}_log"
-        self.had_output_dir = os.path.isdir(self.output_dir)
         self.had_log = os.path.exists(self.log)
         self.outputs_before = set(glob.glob(os.path.join(self.output_dir, "*")))
+        # cups-pdf writes every scheduler's jobs into that one folder, as job_N-TITLE.pdf, and a
+        # scheduler numbers its jobs from 1: a print scenario run at the same time on the machine
+        # (another build's) would meet this one's files under the same names. Each scheduler
+        # numbers from a range of its own, its process's.
+        self.first_job = JOBS_PER_SERVER * os.getpid() + 1
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="listorama-cups-")
@@ -141,6 +148,9 @@ class PrintServer:
         os.chmod(self.root, 0o755)
         for folder in ("conf", "spool", "cache", "state", "log", "tmp"):
             os.makedirs(os.path.join(self.root, folder))
+        # Read at start, after the spool folder is made: a cache older than it would be ignored.
+        with open(os.path.join(self.root, "cache", "job.cache"), "w") as cache:
+            cache.write(f"NextJobId {self.first_job}\n")
         scratch = os.path.join(self.root, "tmp")
         os.chown(scratch, 0, grp.getgrnam("lp").gr_gid)
         os.chmod(scratch, 0o1770)
@@ -166,10 +176,11 @@ class PrintServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        # The folder itself stays: a print scenario running at the same time may have a job
+        # under way, whose file cups-pdf writes there only once the job is made.
         for path in set(glob.glob(os.path.join(self.output_dir, "*"))) - self.outputs_before:
-            os.remove(path)
-        if not self.had_output_dir and os.path.isdir(self.output_dir):
-            os.rmdir(self.output_dir)
+            if self.own_output(path):
+                os.remove(path)
         if not self.had_log and os.path.exists(self.log):
             os.remove(self.log)
         shutil.rmtree(self.root, ignore_errors=True)
@@ -249,6 +260,10 @@ class PrintServer:
         return wait_for(lambda: self.job(job)["job-state"] in finished and self.job(job),
                         timeout, f"job {job} to end")
 
+    def own_output(self, path):
+        found = re.match(r"job_(\d+)-", os.path.basename(path))
+        return bool(found) and 0 <= int(found.group(1)) - self.first_job < JOBS_PER_SERVER
+
     def output(self, job):
         files = glob.glob(os.path.join(self.output_dir, f"job_{job}-*.pdf"))
         return files[0] if len(files) == 1 else None
@@ -307,13 +322,14 @@ class Imprimer(unittest.TestCase):
         return attributes
 
     def started(self, server, desktop, rows=ROWS):
+        """The home folder's rows made and listed, to its end; the queue made the default."""
         for i in range(rows):
             with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
                 out.write("x" * (i % 100))
         desktop.start()
-        desktop.list_home()
         server.add_queue()
         server.make_default()
+        desktop.list_home(rows)
 
     def test_print_server_as_the_user_sets_it_up(self):
         with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
@@ -321,7 +337,7 @@ class Imprimer(unittest.TestCase):
                 with open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w") as out:
                     out.write("x" * i)
             desktop.start()
-            desktop.list_home()
+            desktop.list_home(ROWS)
 
             # No printer at all, then a printer that is not the default: the user is told.
             self.assertTrue(self.shows_error(desktop, "Aucune imprimante n'est installée."))
@@ -397,6 +413,25 @@ class Imprimer(unittest.TestCase):
             _, _, width, height = desktop.geometry(box)
             desktop.click_client(width - 30, height - 25, window=box)
             desktop.wait_no_window(PROGRESS_BOX)
+            self.assertFalse(desktop.windows(ERROR_BOX))
+            self.assertEqual(server.jobs(), [])
+            self.assertTrue(desktop.running())
+
+    def test_imprimer_asked_during_the_listing(self):
+        with PrintServer() as server, Desktop(PROGRAM, extra_env=server.env()) as desktop:
+            for i in range(MANY_ROWS):
+                open(os.path.join(desktop.home, f"fichier-{i:02}.txt"), "w").close()
+            server.add_queue()
+            server.make_default()
+            desktop.start()
+            # Clicked as the listing starts, Imprimer waits for its end: its question comes under
+            # the status text that counts the whole list, never on the rows read so far.
+            desktop.double_click_home()
+            desktop.click_toolbar("Imprimer")
+            desktop.wait_focused("^Confirmation$")
+            self.assertTrue(desktop.status_shows(f"{desktop.home} {MANY_ROWS} fichier(s)"))
+            desktop.key("Escape")  # Non
+            desktop.wait_no_window("^Confirmation$")
             self.assertFalse(desktop.windows(ERROR_BOX))
             self.assertEqual(server.jobs(), [])
             self.assertTrue(desktop.running())

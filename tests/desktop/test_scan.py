@@ -1,49 +1,15 @@
 """The real program on a real X server: a double click on "Dossier personnel" lists it."""
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import unittest
 
 from harness import Desktop, HOME_ROW, TREE_ORIGIN, TREE_ROW_HEIGHT, wait_for
 
 PROGRAM = sys.argv.pop(1) if len(sys.argv) > 1 else "build/bin/listorama"
-# Built beside the program: draws a status bar with a given caption, as the program does.
-RENDERER = os.path.join(os.path.dirname(os.path.abspath(PROGRAM)), "render_statusbar")
-
-STATUS_BAR = (0, 549, 794, 25)
-CLOCK_SECTION = 100   # the date and time sections at both ends tick: left out of the comparison
 
 
 class Scan(unittest.TestCase):
-    def setUp(self):
-        self.pictures = tempfile.mkdtemp(prefix="listorama-scan-")
-        self.addCleanup(shutil.rmtree, self.pictures, ignore_errors=True)
-
-    def crop_caption(self, picture, top, name):
-        """The middle of the status bar, between the clock's sections."""
-        out = os.path.join(self.pictures, name)
-        width = STATUS_BAR[2] - 2 * CLOCK_SECTION
-        subprocess.run(["convert", picture, "-crop",
-                        f"{width}x{STATUS_BAR[3]}+{CLOCK_SECTION}+{top}", "+repage", out],
-                       check=True)
-        return out
-
-    def expected_caption(self, desktop, caption):
-        picture = os.path.join(self.pictures, "expected.png")
-        subprocess.run([RENDERER, str(STATUS_BAR[2]), str(STATUS_BAR[3]), caption, picture],
-                       env=desktop.env(), check=True)
-        return self.crop_caption(picture, 0, "expected-caption.png")
-
-    def shows(self, desktop, expected):
-        shot = desktop.screenshot(os.path.join(self.pictures, "window.png"), desktop.main)
-        seen = self.crop_caption(shot, STATUS_BAR[1], "seen-caption.png")
-        # compare answers 0 when no pixel differs.
-        return subprocess.run(["compare", "-metric", "AE", seen, expected, "null:"],
-                              capture_output=True).returncode == 0
-
     def test_double_click_on_home_lists_its_files(self):
         with Desktop(PROGRAM) as desktop:
             files = (("Lettre à Anne.txt", 2000), ("écran.png", 48000), ("budget.ods", 12800),
@@ -55,11 +21,9 @@ class Scan(unittest.TestCase):
             for folder in ("Documents", "Images", ".cache"):
                 os.mkdir(os.path.join(desktop.home, folder))
             desktop.start()
-            self.assertTrue(self.shows(desktop, self.expected_caption(desktop, "")))
+            self.assertTrue(desktop.status_shows(""))
 
-            desktop.list_home()
-            expected = self.expected_caption(desktop, f"{desktop.home} {len(files)} fichier(s)")
-            wait_for(lambda: self.shows(desktop, expected), what="the status text")
+            desktop.list_home(len(files))
             self.assertTrue(desktop.running())
             # LISTORAMA_SCREENSHOT=docs/listing.png keeps the listed window for the README.
             if os.environ.get("LISTORAMA_SCREENSHOT"):
@@ -74,7 +38,7 @@ class Scan(unittest.TestCase):
                 if not name.endswith("/"):
                     open(path, "wb").close()
             desktop.start()
-            self.assertTrue(self.shows(desktop, self.expected_caption(desktop, "")))
+            self.assertTrue(desktop.status_shows(""))
 
             # The mouse's right button on "Dossier personnel", then the menu's second entry by
             # the keyboard.
@@ -84,9 +48,7 @@ class Scan(unittest.TestCase):
                                  button=3)
             wait_for(lambda: len(desktop.windows("")) > shown, what="the context menu")
             desktop.key("Down", "Down", "Return")
-            expected = self.expected_caption(
-                desktop, f"{desktop.home} (avec les sous-dossiers) 4 fichier(s)")
-            wait_for(lambda: self.shows(desktop, expected), what="the status text")
+            desktop.wait_status(f"{desktop.home} (avec les sous-dossiers) 4 fichier(s)")
             self.assertTrue(desktop.running())
 
 

@@ -46,7 +46,13 @@ class Platform(unittest.TestCase):
             desktop.xvfb = None
             out, err = desktop.process.communicate(timeout=60)
             self.assertEqual(desktop.process.returncode, 1, err.decode(errors="replace"))
-            self.assertEqual(err.decode(), LOST)
+            # Qt may warn on its own first, from a category of its own ("qt.qpa.xcb:
+            # xcb_shm_create_segment() failed" when the server goes away in the middle of a
+            # paint); the program's own word is the French line, last.
+            lines = err.decode().splitlines(keepends=True)
+            self.assertEqual(lines[-1:], [LOST], err.decode(errors="replace"))
+            for line in lines[:-1]:
+                self.assertTrue(line.startswith("qt."), line)
             self.assertEqual(out, b"")
 
 

@@ -5,6 +5,7 @@
 #include "listingcolumns.h"
 #include "listingtexts.h"
 #include "tdatetexts.h"
+#include "tentryqueue.h"
 #include "tfiletypes.h"
 #include "tlistviewmodel.h"
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +45,8 @@ private slots:
     void failureText_data();
     void failureText();
     void listedWithoutAWindow();
+    void entriesFrom_data();
+    void entriesFrom();
 };
 
 void TestListing::initTestCase()
@@ -230,4 +234,69 @@ void TestListing::listedWithoutAWindow()
 }
 
 QTEST_MAIN(TestListing)
+namespace {
+
+// A group of entries read from three folders, as a reader hands it to a worker: the first
+// folder's from its 10th entry on, the second's from its first, the third's from its 5th.
+TFolderEntries ThreeFolders()
+{
+    TFolderEntries group;
+    const std::vector<QList<QByteArray>> names {{"a0", "a1", "a2"}, {"b0", "b1"}, {"c0"}};
+    const qint64 firsts[] = {10, 0, 5};
+    for (std::size_t part = 0; part < names.size(); ++part) {
+        auto folder = std::make_shared<TWalkFolder>();
+        folder->number = quint32(part + 1);
+        group.startPart(folder, firsts[part]);
+        for (const QByteArray &name : names[part])
+            group.append(name.constData(), DT_REG);
+    }
+    return group;
+}
+
+// The group as "folder@place: names", part by part.
+QString Described(const TFolderEntries &group)
+{
+    QStringList parts;
+    for (std::size_t part = 0; part < group.parts.size(); ++part) {
+        QString text = QStringLiteral("%1@%2:")
+                           .arg(group.parts[part].folder->number)
+                           .arg(group.parts[part].first);
+        for (int i = group.parts[part].begin; i < group.end(part); ++i)
+            text += QLatin1Char(' ') + QLatin1String(group.name(i));
+        parts.append(text);
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+void TestListing::entriesFrom_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("rest");
+
+    // What a worker given up at an entry leaves to the next: each part keeps its folder and the
+    // place of its first entry, so that an unreadable entry is still named by its own place.
+    QTest::newRow("every entry") << 0 << "1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("within the first folder") << 1 << "1@11: a1 a2 | 2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("at a folder's first entry") << 3 << "2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("within the second folder") << 4 << "2@1: b1 | 3@5: c0";
+    QTest::newRow("the last entry") << 5 << "3@5: c0";
+    QTest::newRow("past the last entry") << 6 << "";
+}
+
+void TestListing::entriesFrom()
+{
+    QFETCH(int, index);
+    QFETCH(QString, rest);
+
+    const TFolderEntries group = ThreeFolders();
+    QCOMPARE(Described(group), QStringLiteral("1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0"));
+    for (int i = 0; i < group.count(); ++i)
+        QCOMPARE(group.parts[group.partOf(i)].folder->number, quint32(i < 3 ? 1 : i < 5 ? 2 : 3));
+    const TFolderEntries left = group.from(index);
+    QCOMPARE(Described(left), rest);
+    QCOMPARE(left.count(), group.count() - index);
+}
+
 #include "tst_listing.moc"

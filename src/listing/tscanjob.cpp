@@ -54,9 +54,8 @@ int LocalWorkers()
 // queue, and the window then waited for a processor.
 constexpr int SlowWorkers = 20;
 // Readers of a walk's folders on a local disk: two keep the workers fed, and each thread more
-// kept memory of its own in its allocator (bench_scan --list-tree on 200,000 files in 2,000
-// folders: 200-224 bytes a row with seven readers, 177-188 with two, 164-170 with one, which
-// listed slower).
+// took more memory (bench_scan --list-tree on 200,000 files in 2,000 folders: 200-224 bytes a
+// row with seven readers, 177-188 with two, 164-170 with one, which listed slower).
 constexpr int LocalReaders = 2;
 // Readers where the details come slowly: on a share each folder costs round trips, and folders
 // read at once is what makes a walk fast there (bench_scan --tree's slow mount).

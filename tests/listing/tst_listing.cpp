@@ -11,6 +11,9 @@
 
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -47,6 +50,8 @@ private slots:
     void listedWithoutAWindow();
     void entriesFrom_data();
     void entriesFrom();
+    void readersTogether_data();
+    void readersTogether();
 };
 
 void TestListing::initTestCase()
@@ -297,6 +302,53 @@ void TestListing::entriesFrom()
     const TFolderEntries left = group.from(index);
     QCOMPARE(Described(left), rest);
     QCOMPARE(left.count(), group.count() - index);
+}
+
+void TestListing::readersTogether_data()
+{
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("readers");
+
+    // Readers that push into a full queue together, and a worker that takes from it: every
+    // group comes out, whichever reader fills the queue while another waits for room (one
+    // that waited again without saying so was never woken, and the listing never ended).
+    QTest::newRow("a queue of one group, two readers") << 1 << 2;
+    QTest::newRow("a queue of two groups, two readers") << 2 << 2;
+    QTest::newRow("a walk's queue, two readers") << 16 << 2;
+    QTest::newRow("a walk's queue, eight readers") << 16 << 8;
+}
+
+void TestListing::readersTogether()
+{
+    QFETCH(int, most);
+    QFETCH(int, readers);
+
+    constexpr int GroupsEach = 20000;
+    TEntryQueue queue {std::size_t(most)};
+    int taken = 0;
+    std::thread worker([&queue, &taken] {
+        TFolderEntries entries;
+        while (queue.pop(entries)) {
+            taken += entries.count();
+            entries.parts.clear();
+        }
+    });
+    std::vector<std::thread> pushing;
+    for (int r = 0; r < readers; ++r) {
+        pushing.emplace_back([&queue] {
+            TFolderEntries group;
+            for (int i = 0; i < GroupsEach; ++i) {
+                group.startPart(std::make_shared<TWalkFolder>(), 0);
+                group.append("fichier", DT_REG);
+                queue.push(group);
+            }
+        });
+    }
+    for (std::thread &reader : pushing)
+        reader.join();
+    queue.close();
+    worker.join();
+    QCOMPARE(taken, readers * GroupsEach);
 }
 
 #include "tst_listing.moc"

@@ -10,27 +10,27 @@ void TFolderEntries::append(const char *name, unsigned char type)
     types.push_back(type);
 }
 
-std::size_t TFolderEntries::partOf(int index) const
+std::size_t TFolderEntries::spanOf(int index) const
 {
-    const auto after = std::upper_bound(parts.begin(), parts.end(), index,
-        [](int at, const Part &part) { return at < part.begin; });
-    return std::size_t(after - parts.begin()) - 1;
+    const auto after = std::upper_bound(spans.begin(), spans.end(), index,
+        [](int at, const Span &span) { return at < span.begin; });
+    return std::size_t(after - spans.begin()) - 1;
 }
 
-void TFolderEntries::startPart(TFolderWalk::Folder folder, qint64 first)
+void TFolderEntries::startSpan(TFolderWalk::Folder folder, qint64 first)
 {
-    parts.push_back({std::move(folder), first, count()});
+    spans.push_back({std::move(folder), first, count()});
 }
 
 TFolderEntries TFolderEntries::from(int index) const
 {
     TFolderEntries rest;
-    for (std::size_t part = partOf(index); part < parts.size(); ++part) {
-        const int begin = std::max(index, parts[part].begin);
-        if (begin == end(part))
+    for (std::size_t span = spanOf(index); span < spans.size(); ++span) {
+        const int begin = std::max(index, spans[span].begin);
+        if (begin == end(span))
             continue;
-        rest.startPart(parts[part].folder, parts[part].first + (begin - parts[part].begin));
-        for (int i = begin; i < end(part); ++i)
+        rest.startSpan(spans[span].folder, spans[span].first + (begin - spans[span].begin));
+        for (int i = begin; i < end(span); ++i)
             rest.append(name(i), types[std::size_t(i)]);
     }
     return rest;
@@ -41,7 +41,7 @@ void TFolderEntries::clear()
     names.resize(0);
     starts.clear();
     types.clear();
-    parts.clear();
+    spans.clear();
 }
 
 TEntryQueue::TEntryQueue(std::size_t most)

@@ -15,30 +15,30 @@
 // --tree's tiny folders).
 struct TFolderEntries
 {
-    // The entries of one folder, from begin up to the next part's.
-    struct Part
+    // The entries of one folder, from begin up to the next span's.
+    struct Span
     {
         TFolderWalk::Folder folder; // the folder they were read from, for their details
-        qint64 first = 0; // the place of the part's first entry among the folder's entries
+        qint64 first = 0; // the place of the span's first entry among the folder's entries
         int begin = 0; // the index of its first entry in the group
     };
 
-    std::vector<Part> parts;
+    std::vector<Span> spans;
     QByteArray names; // nul-terminated names, end to end
     std::vector<int> starts;
     std::vector<unsigned char> types;
 
     int count() const { return int(starts.size()); }
     const char *name(int index) const { return names.constData() + starts[std::size_t(index)]; }
-    // The index after the part's last entry.
-    int end(std::size_t part) const
+    // The index after the span's last entry.
+    int end(std::size_t span) const
     {
-        return part + 1 < parts.size() ? parts[part + 1].begin : count();
+        return span + 1 < spans.size() ? spans[span + 1].begin : count();
     }
-    // The part that holds the entry.
-    std::size_t partOf(int index) const;
+    // The span that holds the entry.
+    std::size_t spanOf(int index) const;
     // The entries appended next are the folder's, from that place among its entries.
-    void startPart(TFolderWalk::Folder folder, qint64 first);
+    void startSpan(TFolderWalk::Folder folder, qint64 first);
     void append(const char *name, unsigned char type);
     // The group's entries from that index on, in a group of their own.
     TFolderEntries from(int index) const;

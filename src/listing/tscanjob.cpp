@@ -213,7 +213,7 @@ struct TScanJob::State
     void countQueued(Reading &reading);
     void failFolder(const TWalkFolder &folder, int error);
     void makeAllRows(Thread &thread);
-    std::optional<qint64> makeRows(const TFolderEntries &group, std::size_t part, Worker &worker,
+    std::optional<qint64> makeRows(const TFolderEntries &group, std::size_t span, Worker &worker,
         TScanBatch &batch, Thread *thread);
     void deliver(TScanBatch batch);
     void finishOnce();
@@ -341,7 +341,7 @@ void TScanJob::State::readAll(Thread &thread)
             return;
         if (!*more)
             endFolder(reading, true);
-        if (grown || group.count() >= EntriesAtOnce || group.parts.size() >= FoldersAtOnce)
+        if (grown || group.count() >= EntriesAtOnce || group.spans.size() >= FoldersAtOnce)
             queue(group, reading);
     }
     --readers;
@@ -452,7 +452,7 @@ std::optional<bool> TScanJob::State::readEntries(
 {
     TWalkFolder &folder = *reading.folder;
     const int before = group.count();
-    group.startPart(reading.folder, reading.read);
+    group.startSpan(reading.folder, reading.read);
     while (group.count() < EntriesAtOnce) {
         const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
         if (call != Call::Go)
@@ -464,9 +464,9 @@ std::optional<bool> TScanJob::State::readEntries(
             if (folder.reader->error() != 0)
                 failFolder(folder, folder.reader->error());
             reading.read += group.count() - before;
-            // A folder without files holds no part: it is closed at once.
+            // A folder without files holds no span: it is closed at once.
             if (group.count() == before)
-                group.parts.pop_back();
+                group.spans.pop_back();
             return false;
         }
         if (!walk.subfolders()) {
@@ -495,17 +495,17 @@ void TScanJob::State::makeAllRows(Thread &thread)
     // A worker that takes over a given-up one's entries starts with them.
     bool more = thread.entries.count() > 0 || entries.pop(thread.entries);
     while (more) {
-        // A batch for each folder's part: a batch's rows are all of one folder. The details are
+        // A batch for each folder's span: a batch's rows are all of one folder. The details are
         // slow where none of the group's came fast: a tiny folder's two entries may both wait
         // for a processor.
         qint64 fastest = std::numeric_limits<qint64>::max();
-        for (std::size_t part = 0; part < thread.entries.parts.size(); ++part) {
-            const std::optional<qint64> partFastest
-                = makeRows(thread.entries, part, *thread.worker, thread.batch, &thread);
+        for (std::size_t span = 0; span < thread.entries.spans.size(); ++span) {
+            const std::optional<qint64> spanFastest
+                = makeRows(thread.entries, span, *thread.worker, thread.batch, &thread);
             // Given up in a call: what it made and held is the interface's.
-            if (!partFastest)
+            if (!spanFastest)
                 return;
-            fastest = std::min(fastest, *partFastest);
+            fastest = std::min(fastest, *spanFastest);
             if (!thread.batch.rows.isEmpty())
                 deliver(std::move(thread.batch));
             thread.batch = TScanBatch();
@@ -513,7 +513,7 @@ void TScanJob::State::makeAllRows(Thread &thread)
         growIfSlow(fastest);
         handOff.freeSpent();
         // Its folders are closed with their last group, here rather than under the queue's lock.
-        thread.entries.parts.clear();
+        thread.entries.spans.clear();
         more = entries.pop(thread.entries);
     }
     thread.worker.reset();
@@ -521,19 +521,19 @@ void TScanJob::State::makeAllRows(Thread &thread)
         finishOnce();
 }
 
-// Makes the entries of the group's part into rows, on a worker (thread) or on the interface
+// Makes the entries of the group's span into rows, on a worker (thread) or on the interface
 // thread; answers the quickest answer to a call for details, nothing where the worker was given
 // up.
-std::optional<qint64> TScanJob::State::makeRows(const TFolderEntries &group, std::size_t part,
+std::optional<qint64> TScanJob::State::makeRows(const TFolderEntries &group, std::size_t span,
     Worker &worker, TScanBatch &batch, Thread *thread)
 {
     qint64 fastest = std::numeric_limits<qint64>::max();
     // A call lasts at most until the next one starts: one reading of the clock a row, not two
     // (the second was 1.5 % of a listing's processor time, perf over bench_scan --list).
     std::optional<qint64> lastAsked;
-    const TWalkFolder &folder = *group.parts[part].folder;
-    const int begin = group.parts[part].begin;
-    const int end = group.end(part);
+    const TWalkFolder &folder = *group.spans[span].folder;
+    const int begin = group.spans[span].begin;
+    const int end = group.end(span);
     batch.rows.reserve(end - begin);
     batch.types.reserve(std::size_t(end - begin));
     for (int i = begin; i < end; ++i) {
@@ -561,7 +561,7 @@ std::optional<qint64> TScanJob::State::makeRows(const TFolderEntries &group, std
         // Gone since the folder was read: not a file of it any more.
         if (error != 0 && error != ENOENT)
             handOff.countUnreadable(
-                error, folder.key, group.parts[part].first + (i - begin), folder.relative + name);
+                error, folder.key, group.spans[span].first + (i - begin), folder.relative + name);
         if (error != 0 || S_ISDIR(status.st_mode))
             continue;
         const int length = int(std::strlen(name));
@@ -659,10 +659,10 @@ void TScanJob::State::giveUpStuck()
 void TScanJob::State::takeOver(Thread &stuck)
 {
     const TFolderEntries &group = stuck.entries;
-    const std::size_t part = group.partOf(stuck.at);
-    const TWalkFolder &folder = *group.parts[part].folder;
+    const std::size_t span = group.spanOf(stuck.at);
+    const TWalkFolder &folder = *group.spans[span].folder;
     handOff.countUnreadable(TScanFailures::NotAnswering, folder.key,
-        group.parts[part].first + (stuck.at - group.parts[part].begin),
+        group.spans[span].first + (stuck.at - group.spans[span].begin),
         folder.relative + group.name(stuck.at));
     stuck.batch.rows.finish();
     stuck.batch.keys = stuck.worker->keys.take();
@@ -705,9 +705,9 @@ void TScanJob::State::workSlice()
             finishOnce();
             return;
         }
-        for (std::size_t part = 0; part < sliceEntries.parts.size(); ++part) {
+        for (std::size_t span = 0; span < sliceEntries.spans.size(); ++span) {
             TScanBatch batch;
-            makeRows(sliceEntries, part, *sliceWorker, batch, nullptr);
+            makeRows(sliceEntries, span, *sliceWorker, batch, nullptr);
             if (!batch.rows.isEmpty())
                 deliver(std::move(batch));
         }

@@ -248,29 +248,29 @@ TFolderEntries ThreeFolders()
     TFolderEntries group;
     const std::vector<QList<QByteArray>> names {{"a0", "a1", "a2"}, {"b0", "b1"}, {"c0"}};
     const qint64 firsts[] = {10, 0, 5};
-    for (std::size_t part = 0; part < names.size(); ++part) {
+    for (std::size_t span = 0; span < names.size(); ++span) {
         auto folder = std::make_shared<TWalkFolder>();
-        folder->number = quint32(part + 1);
-        group.startPart(folder, firsts[part]);
-        for (const QByteArray &name : names[part])
+        folder->number = quint32(span + 1);
+        group.startSpan(folder, firsts[span]);
+        for (const QByteArray &name : names[span])
             group.append(name.constData(), DT_REG);
     }
     return group;
 }
 
-// The group as "folder@place: names", part by part.
+// The group as "folder@place: names", span by span.
 QString Described(const TFolderEntries &group)
 {
-    QStringList parts;
-    for (std::size_t part = 0; part < group.parts.size(); ++part) {
+    QStringList spans;
+    for (std::size_t span = 0; span < group.spans.size(); ++span) {
         QString text = QStringLiteral("%1@%2:")
-                           .arg(group.parts[part].folder->number)
-                           .arg(group.parts[part].first);
-        for (int i = group.parts[part].begin; i < group.end(part); ++i)
+                           .arg(group.spans[span].folder->number)
+                           .arg(group.spans[span].first);
+        for (int i = group.spans[span].begin; i < group.end(span); ++i)
             text += QLatin1Char(' ') + QLatin1String(group.name(i));
-        parts.append(text);
+        spans.append(text);
     }
-    return parts.join(QStringLiteral(" | "));
+    return spans.join(QStringLiteral(" | "));
 }
 
 } // namespace
@@ -280,7 +280,7 @@ void TestListing::entriesFrom_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("rest");
 
-    // What a worker given up at an entry leaves to the next: each part keeps its folder and the
+    // What a worker given up at an entry leaves to the next: each span keeps its folder and the
     // place of its first entry, so that an unreadable entry is still named by its own place.
     QTest::newRow("every entry") << 0 << "1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0";
     QTest::newRow("within the first folder") << 1 << "1@11: a1 a2 | 2@0: b0 b1 | 3@5: c0";
@@ -298,7 +298,7 @@ void TestListing::entriesFrom()
     const TFolderEntries group = ThreeFolders();
     QCOMPARE(Described(group), QStringLiteral("1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0"));
     for (int i = 0; i < group.count(); ++i)
-        QCOMPARE(group.parts[group.partOf(i)].folder->number, quint32(i < 3 ? 1 : i < 5 ? 2 : 3));
+        QCOMPARE(group.spans[group.spanOf(i)].folder->number, quint32(i < 3 ? 1 : i < 5 ? 2 : 3));
     const TFolderEntries left = group.from(index);
     QCOMPARE(Described(left), rest);
     QCOMPARE(left.count(), group.count() - index);
@@ -330,7 +330,7 @@ void TestListing::readersTogether()
         TFolderEntries entries;
         while (queue.pop(entries)) {
             taken += entries.count();
-            entries.parts.clear();
+            entries.spans.clear();
         }
     });
     std::vector<std::thread> pushing;
@@ -338,7 +338,7 @@ void TestListing::readersTogether()
         pushing.emplace_back([&queue] {
             TFolderEntries group;
             for (int i = 0; i < GroupsEach; ++i) {
-                group.startPart(std::make_shared<TWalkFolder>(), 0);
+                group.startSpan(std::make_shared<TWalkFolder>(), 0);
                 group.append("fichier", DT_REG);
                 queue.push(group);
             }

@@ -20,7 +20,9 @@
 //
 // With --tree, the listing with the subfolders instead (the tree's "Lister avec les
 // sous-dossiers") of a tree of 1,000,000 files in 10,000 folders three levels deep, against
-// `ls -lR` in the C locale, then 20,000 files in 500 folders on the slow mount.
+// `ls -lR` in the C locale, then a tree of tiny folders (10,000 folders of two empty files,
+// where the work is the hand-offs between the threads, not the files), then 20,000 files in 500
+// folders on the slow mount.
 //
 //   bench_scan [--files N[,N...]] [--tree] [--cpus N] [--no-slow-mount] [--help]
 //     --files: the folders' sizes (default 100000; e.g. --files 100000,1000000, which also
@@ -131,6 +133,8 @@ constexpr int ListingsPerRound = 2;
 constexpr int SlowMountFiles = 20000;
 // The slow mount's tree: 40 files a folder.
 constexpr int SlowTreeFolders = 500;
+// The tree of tiny folders: two files a folder.
+constexpr int TinyTreeFiles = 20000;
 
 // A tree of "mixte" folders (benchtree.h gives its shape).
 void MakeTree(const QString &path, int files, int folders)
@@ -498,6 +502,10 @@ int Compare(int argc, char **argv)
             PrintRow("arbre", Measure(path, Repeats, true));
             QDir(path).removeRecursively();
         }
+        const QString tiny = work.filePath(QStringLiteral("petits-dossiers"));
+        MakeTree(tiny, TinyTreeFiles, TreeFolders);
+        PrintRow("petits dossiers", Measure(tiny, Repeats, true));
+        QDir(tiny).removeRecursively();
         if (slowMount)
             SlowMount(work, Repeats, true);
         return 0;
@@ -540,8 +548,8 @@ times longer the larger folders took. Its folders are removed when it ends or is
 
 With --tree: the listing with the subfolders (the tree's "Lister avec les sous-dossiers") of a
 tree of N files (default 1000000) in 10,000 folders three levels deep, against `ls -lR` in the
-C locale, then 20,000 files in 500 folders on the slow mount against `ls -lR` there (the floor
-is not measured: 0).
+C locale, then "petits dossiers", 10,000 folders of two empty files, then 20,000 files in 500
+folders on the slow mount against `ls -lR` there (the floor is not measured: 0).
 
   --files N[,N...]   the folders' sizes, e.g. --files 100000,1000000
   --tree             the trees of folders

@@ -3,13 +3,28 @@
 #include <chrono>
 #include <cstring>
 
+namespace {
+
+// Rows that make a wake-up of the interface worth it; fewer wait for its next round, at most a
+// wait away (TFolderScanner): a tree of tiny folders woke it for every folder's batch, far more
+// often than it could take them (bench_scan --tree's tiny folders).
+constexpr int RowsWorthAWake = 128;
+
+} // namespace
+
 void TBatchHandOff::put(TScanBatch batch)
 {
+    bool wake = false;
     {
         const std::lock_guard<std::mutex> lock(m_lock);
+        m_rowsWaiting += batch.rows.size();
         m_batches.push_back(std::move(batch));
+        wake = m_rowsWaiting >= RowsWorthAWake;
+        if (wake)
+            m_rowsWaiting = 0;
     }
-    signalReady();
+    if (wake)
+        signalReady();
 }
 
 void TBatchHandOff::fail(int error)
@@ -75,6 +90,7 @@ std::optional<TScanFailures> TBatchHandOff::take(
     for (TScanBatch &batch : m_batches)
         batches.push_back(std::move(batch));
     m_batches.clear();
+    m_rowsWaiting = 0;
     if (!m_done)
         return std::nullopt;
     order.swap(m_order);

@@ -21,7 +21,7 @@ public:
     TBatchHandOff() = default;
     Q_DISABLE_COPY(TBatchHandOff)
 
-    // On the workers' side.
+    // On the workers' side. The interface is woken once enough rows wait.
     void put(TScanBatch batch);
     // The folder itself could not be read further.
     void fail(int error);
@@ -56,6 +56,7 @@ private:
 
     std::mutex m_lock; // over everything below but the ready signal
     std::vector<TScanBatch> m_batches;
+    int m_rowsWaiting = 0; // in m_batches, since the interface was last woken for them
     std::vector<TScanBatch> m_spent; // given back, to be freed by a worker
     std::vector<int> m_order;
     TScanFailures m_failures;

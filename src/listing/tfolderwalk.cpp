@@ -49,18 +49,24 @@ bool TFolderWalk::firstVisit(dev_t device, ino_t inode)
     return m_seen.emplace(device, inode).second;
 }
 
-bool TFolderWalk::finished(TWalkFolder &folder, std::vector<QByteArray> subfolders, TSortKeys *keys)
+void TFolderWalk::read(TWalkFolder &folder, std::vector<QByteArray> subfolders, TSortKeys *keys)
 {
     std::vector<Folder> found = ordered(folder, subfolders, keys);
-    // The folder's entries are all made into rows or queued: it is only read by the workers now.
+    if (found.empty())
+        return;
     const std::lock_guard<std::mutex> lock(m_lock);
     for (Folder &subfolder : found) {
         subfolder->number = m_numbers++;
         m_waiting.push_back(std::move(subfolder));
     }
-    m_unfinished += int(found.size()) - 1;
-    if (!found.empty())
-        m_ready.notify_all();
+    m_unfinished += int(found.size());
+    m_ready.notify_all();
+}
+
+bool TFolderWalk::queued(int folders)
+{
+    const std::lock_guard<std::mutex> lock(m_lock);
+    m_unfinished -= folders;
     if (m_unfinished > 0)
         return false;
     m_ready.notify_all();

@@ -58,8 +58,11 @@ public:
     bool firstVisit(dev_t device, ino_t inode);
     // The reading of a folder is over, with these subfolders (their names as read, in any
     // order), which keys (the calling thread's own, given where there are subfolders) puts in
-    // the list's order; true when it was the walk's last folder.
-    bool finished(TWalkFolder &folder, std::vector<QByteArray> subfolders, TSortKeys *keys);
+    // the list's order. The folder still counts until its entries are queued (queued).
+    void read(TWalkFolder &folder, std::vector<QByteArray> subfolders, TSortKeys *keys);
+    // The entries of that many folders read are queued for the workers; true when they were the
+    // walk's last.
+    bool queued(int folders);
     // Wakes every thread waiting for a folder, for good.
     void cancel();
 
@@ -71,7 +74,7 @@ private:
     std::mutex m_lock; // over everything below
     std::condition_variable m_ready; // a folder to read, the walk's end or cancel
     std::deque<Folder> m_waiting;
-    int m_unfinished = 1; // folders waiting or being read
+    int m_unfinished = 1; // folders waiting, being read, or whose entries wait to be queued
     quint32 m_numbers = 1; // the next subfolder's number
     std::set<std::pair<dev_t, ino_t>> m_seen;
     bool m_cancelled = false;

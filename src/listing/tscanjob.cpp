@@ -54,9 +54,8 @@ int LocalWorkers()
 // queue, and the window then waited for a processor.
 constexpr int SlowWorkers = 20;
 // Readers of a walk's folders on a local disk: two keep the workers fed, and each thread more
-// kept memory of its own in its allocator (bench_scan --list-tree on 200,000 files in 2,000
-// folders: 200-224 bytes a row with seven readers, 177-188 with two, 164-170 with one, which
-// listed slower).
+// took more memory (bench_scan --list-tree on 200,000 files in 2,000 folders: 200-224 bytes a
+// row with seven readers, 177-188 with two, 164-170 with one, which listed slower).
 constexpr int LocalReaders = 2;
 // Readers where the details come slowly: on a share each folder costs round trips, and folders
 // read at once is what makes a walk fast there (bench_scan --tree's slow mount).
@@ -70,6 +69,9 @@ constexpr int WorkerNiceness = 10;
 // Entries a worker takes at once: enough that the lock over the queue is rarely waited for,
 // few enough that the first rows come soon and every worker has some on a small folder.
 constexpr int EntriesAtOnce = 128;
+// Folders a group of entries spans at most: each stays open, a descriptor and its reading
+// buffer, until the worker that makes its last entries into rows is done with it.
+constexpr std::size_t FoldersAtOnce = 8;
 // Groups of entries read ahead of the workers at most: on a local disk they keep up with the
 // reading (four times as many listed no faster, bench_scan), and on a share, where they wait
 // for each entry's details, more would only take memory.
@@ -130,6 +132,7 @@ struct Reading
     TFolderWalk::Folder folder;
     std::vector<QByteArray> subfolders; // found so far
     qint64 read = 0; // its entries read so far
+    int unqueued = 0; // folders read whose entries wait in the reader's group
     std::unique_ptr<TSortKeys> keys; // of the subfolders' names, to order them
 };
 
@@ -146,7 +149,8 @@ struct Thread
     quint64 calls = 0; // the thread's own
     bool reader = false;
     Reading reading; // a reader's folder
-    // A worker's: its texts, the entries it makes into rows, the one it is at, its rows so far.
+    // A worker's: its texts, the entries it makes into rows (a reader's: the group it fills), the
+    // one it is at, its rows so far.
     std::unique_ptr<Worker> worker;
     TFolderEntries entries;
     int at = 0;
@@ -200,14 +204,17 @@ struct TScanJob::State
     void run(Thread &thread);
     void growIfSlow(qint64 fastestDetails);
     void readAll(Thread &thread);
+    bool nextFolder(TFolderEntries &group, Reading &reading);
+    void queue(TFolderEntries &group, Reading &reading);
     std::optional<bool> enter(Reading &reading, Thread *thread);
     std::optional<bool> readEntries(TFolderEntries &group, Reading &reading, Thread *thread);
     std::optional<bool> isSubfolder(const TWalkFolder &folder, const dirent *entry, Thread *thread);
-    void endFolder(Reading &reading);
+    void endFolder(Reading &reading, bool held);
+    void countQueued(Reading &reading);
     void failFolder(const TWalkFolder &folder, int error);
     void makeAllRows(Thread &thread);
-    std::optional<qint64> makeRows(
-        const TFolderEntries &group, Worker &worker, TScanBatch &batch, Thread *thread);
+    std::optional<qint64> makeRows(const TFolderEntries &group, std::size_t span, Worker &worker,
+        TScanBatch &batch, Thread *thread);
     void deliver(TScanBatch batch);
     void finishOnce();
     void cancel();
@@ -312,15 +319,16 @@ void TScanJob::State::growIfSlow(qint64 fastestDetails)
 // The folders' entries, read one group after the other while the workers have room for them,
 // one folder after the other as the walk gives them. A folder is read in one stream, which the
 // system gives at its own pace: read by the workers in turn under a lock, the stream stood still
-// while the next worker woke up (bench_scan on a busy machine).
+// while the next worker woke up (bench_scan on a busy machine). A group goes to the workers
+// once full, or before the reader waits for a folder; where the details come slowly, at each
+// folder's end, since the workers then wait for each entry's details anyway.
 void TScanJob::State::readAll(Thread &thread)
 {
-    TFolderEntries group;
+    TFolderEntries &group = thread.entries;
     Reading &reading = thread.reading;
     while (!cancelled) {
         if (!reading.folder) {
-            reading.folder = walk.next();
-            if (!reading.folder)
+            if (!nextFolder(group, reading))
                 break;
             const std::optional<bool> entered = enter(reading, &thread);
             if (!entered)
@@ -331,11 +339,32 @@ void TScanJob::State::readAll(Thread &thread)
         const std::optional<bool> more = readEntries(group, reading, &thread);
         if (!more)
             return;
-        entries.push(group, false);
         if (!*more)
-            endFolder(reading);
+            endFolder(reading, true);
+        if (grown || group.count() >= EntriesAtOnce || group.spans.size() >= FoldersAtOnce)
+            queue(group, reading);
     }
     --readers;
+}
+
+// The reader's next folder, nothing once the walk is over. Before it waits for one, what it holds
+// goes to the workers: the walk may end with it.
+bool TScanJob::State::nextFolder(TFolderEntries &group, Reading &reading)
+{
+    bool done = false;
+    reading.folder = walk.tryNext(done);
+    if (reading.folder)
+        return true;
+    queue(group, reading);
+    reading.folder = walk.next();
+    return reading.folder != nullptr;
+}
+
+// Hands the reader's group to the workers; the folders it ended are then done.
+void TScanJob::State::queue(TFolderEntries &group, Reading &reading)
+{
+    entries.push(group);
+    countQueued(reading);
 }
 
 // Opens the reading's folder where it is a subfolder; false where it is not entered (then
@@ -360,21 +389,29 @@ std::optional<bool> TScanJob::State::enter(Reading &reading, Thread *thread)
         folder.reader = std::move(subfolder.reader);
         return true;
     }
-    endFolder(reading);
+    endFolder(reading, thread != nullptr);
     return false;
 }
 
-// The reading of the folder is over: its subfolders go to the walk, and the entries end with
-// the walk's last folder.
-void TScanJob::State::endFolder(Reading &reading)
+// The reading of the folder is over: its subfolders go to the walk. The folder is done once its
+// entries are queued: those a reader holds (held) go with its group (queue), others are at once.
+void TScanJob::State::endFolder(Reading &reading, bool held)
 {
     if (!reading.keys && !reading.subfolders.empty())
         reading.keys = std::make_unique<TSortKeys>(QLocale());
-    const bool last
-        = walk.finished(*reading.folder, std::move(reading.subfolders), reading.keys.get());
+    walk.read(*reading.folder, std::move(reading.subfolders), reading.keys.get());
     reading.subfolders.clear();
     reading.folder.reset();
-    if (last)
+    ++reading.unqueued;
+    if (!held)
+        countQueued(reading);
+}
+
+// The folders ended whose entries are now queued are done; the entries end with the walk's last.
+void TScanJob::State::countQueued(Reading &reading)
+{
+    const int folders = std::exchange(reading.unqueued, 0);
+    if (folders > 0 && walk.queued(folders))
         entries.close();
 }
 
@@ -414,8 +451,8 @@ std::optional<bool> TScanJob::State::readEntries(
     TFolderEntries &group, Reading &reading, Thread *thread)
 {
     TWalkFolder &folder = *reading.folder;
-    group.folder = reading.folder;
-    group.first = reading.read;
+    const int before = group.count();
+    group.startSpan(reading.folder, reading.read);
     while (group.count() < EntriesAtOnce) {
         const Call call = thread ? thread->enterCall(cancelled, Now()) : Call::Go;
         if (call != Call::Go)
@@ -426,7 +463,10 @@ std::optional<bool> TScanJob::State::readEntries(
         if (!entry) {
             if (folder.reader->error() != 0)
                 failFolder(folder, folder.reader->error());
-            reading.read += group.count();
+            reading.read += group.count() - before;
+            // A folder without files holds no span: it is closed at once.
+            if (group.count() == before)
+                group.spans.pop_back();
             return false;
         }
         if (!walk.subfolders()) {
@@ -442,7 +482,7 @@ std::optional<bool> TScanJob::State::readEntries(
         else
             group.append(entry->d_name, entry->d_type);
     }
-    reading.read += group.count();
+    reading.read += group.count() - before;
     return true;
 }
 
@@ -455,18 +495,25 @@ void TScanJob::State::makeAllRows(Thread &thread)
     // A worker that takes over a given-up one's entries starts with them.
     bool more = thread.entries.count() > 0 || entries.pop(thread.entries);
     while (more) {
-        const std::optional<qint64> fastest
-            = makeRows(thread.entries, *thread.worker, thread.batch, &thread);
-        // Given up in a call: what it made and held is the interface's.
-        if (!fastest)
-            return;
-        growIfSlow(*fastest);
-        if (!thread.batch.rows.isEmpty())
-            deliver(std::move(thread.batch));
-        thread.batch = TScanBatch();
+        // A batch for each folder's span: a batch's rows are all of one folder. The details are
+        // slow where none of the group's came fast: a tiny folder's two entries may both wait
+        // for a processor.
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (std::size_t span = 0; span < thread.entries.spans.size(); ++span) {
+            const std::optional<qint64> spanFastest
+                = makeRows(thread.entries, span, *thread.worker, thread.batch, &thread);
+            // Given up in a call: what it made and held is the interface's.
+            if (!spanFastest)
+                return;
+            fastest = std::min(fastest, *spanFastest);
+            if (!thread.batch.rows.isEmpty())
+                deliver(std::move(thread.batch));
+            thread.batch = TScanBatch();
+        }
+        growIfSlow(fastest);
         handOff.freeSpent();
-        // Its folder is closed with its last group, here rather than under the queue's lock.
-        thread.entries.folder.reset();
+        // Its folders are closed with their last group, here rather than under the queue's lock.
+        thread.entries.spans.clear();
         more = entries.pop(thread.entries);
     }
     thread.worker.reset();
@@ -474,18 +521,22 @@ void TScanJob::State::makeAllRows(Thread &thread)
         finishOnce();
 }
 
-// Makes the group's entries into rows, on a worker (thread) or on the interface thread;
-// answers the quickest answer to a call for details, nothing where the worker was given up.
-std::optional<qint64> TScanJob::State::makeRows(
-    const TFolderEntries &group, Worker &worker, TScanBatch &batch, Thread *thread)
+// Makes the entries of the group's span into rows, on a worker (thread) or on the interface
+// thread; answers the quickest answer to a call for details, nothing where the worker was given
+// up.
+std::optional<qint64> TScanJob::State::makeRows(const TFolderEntries &group, std::size_t span,
+    Worker &worker, TScanBatch &batch, Thread *thread)
 {
     qint64 fastest = std::numeric_limits<qint64>::max();
     // A call lasts at most until the next one starts: one reading of the clock a row, not two
     // (the second was 1.5 % of a listing's processor time, perf over bench_scan --list).
     std::optional<qint64> lastAsked;
-    batch.rows.reserve(group.count());
-    batch.types.reserve(std::size_t(group.count()));
-    for (int i = 0; i < group.count(); ++i) {
+    const TWalkFolder &folder = *group.spans[span].folder;
+    const int begin = group.spans[span].begin;
+    const int end = group.end(span);
+    batch.rows.reserve(end - begin);
+    batch.types.reserve(std::size_t(end - begin));
+    for (int i = begin; i < end; ++i) {
         const char *name = group.name(i);
         // A name left out costs no call for its details, a round trip on a share.
         if (!filter.isEmpty() && !filter.matches(DisplayName(QByteArrayView(name))))
@@ -504,23 +555,23 @@ std::optional<qint64> TScanJob::State::makeRows(
         if (call == Call::Cancelled)
             break;
         const int error
-            = EntryStatus(group.folder->descriptor(), name, group.types[std::size_t(i)], &status);
+            = EntryStatus(folder.descriptor(), name, group.types[std::size_t(i)], &status);
         if (thread && !thread->leaveCall())
             return std::nullopt;
         // Gone since the folder was read: not a file of it any more.
         if (error != 0 && error != ENOENT)
             handOff.countUnreadable(
-                error, group.folder->key, group.first + i, group.folder->relative + name);
+                error, folder.key, group.spans[span].first + (i - begin), folder.relative + name);
         if (error != 0 || S_ISDIR(status.st_mode))
             continue;
         const int length = int(std::strlen(name));
         const QByteArrayView bytes(name, length);
         const QString caption = DisplayName(bytes);
-        worker.keys.append(caption, bytes, QByteArrayView(group.folder->key));
+        worker.keys.append(caption, bytes, QByteArrayView(folder.key));
         const int type = types.matchingType(name, length);
         batch.types.push_back(type);
         TListRow &row = batch.rows.addRow();
-        row.folder = group.folder->number;
+        row.folder = folder.number;
         row.size = quint64(status.st_size);
         row.modified = qint64(status.st_mtim.tv_sec);
         batch.rows.addText(caption);
@@ -536,8 +587,8 @@ std::optional<qint64> TScanJob::State::makeRows(
     batch.rows.finish();
     batch.keys = worker.keys.take();
     batch.order = SortedOrder(batch.keys);
-    batch.folder = group.folder->number;
-    batch.folderShown = group.folder->shown;
+    batch.folder = folder.number;
+    batch.folderShown = folder.shown;
     return fastest;
 }
 
@@ -578,16 +629,21 @@ void TScanJob::State::giveUpStuck()
             takeOver(*thread);
             continue;
         }
-        // Its folder ends with the entries read so far; a new reader takes the walk's others.
+        // Its folder ends with the entries read so far, which go to the workers with the others
+        // it held; a new reader takes the walk's other folders.
         --readers;
         Reading &left = thread->reading;
+        entries.pushNow(thread->entries);
+        Reading ended;
+        ended.unqueued = left.unqueued;
         if (left.folder) {
             failFolder(*left.folder, TScanFailures::NotAnswering);
             // The thread keeps its own hold on the folder: its call may still read it.
-            Reading ended;
             ended.folder = left.folder;
             ended.subfolders = std::move(left.subfolders);
-            endFolder(ended);
+            endFolder(ended, false);
+        } else {
+            countQueued(ended);
         }
         if (walk.subfolders()) {
             auto reader = std::make_unique<Thread>();
@@ -603,21 +659,21 @@ void TScanJob::State::giveUpStuck()
 void TScanJob::State::takeOver(Thread &stuck)
 {
     const TFolderEntries &group = stuck.entries;
-    handOff.countUnreadable(TScanFailures::NotAnswering, group.folder->key, group.first + stuck.at,
-        group.folder->relative + group.name(stuck.at));
+    const std::size_t span = group.spanOf(stuck.at);
+    const TWalkFolder &folder = *group.spans[span].folder;
+    handOff.countUnreadable(TScanFailures::NotAnswering, folder.key,
+        group.spans[span].first + (stuck.at - group.spans[span].begin),
+        folder.relative + group.name(stuck.at));
     stuck.batch.rows.finish();
     stuck.batch.keys = stuck.worker->keys.take();
     stuck.batch.order = SortedOrder(stuck.batch.keys);
-    stuck.batch.folder = group.folder->number;
-    stuck.batch.folderShown = group.folder->shown;
+    stuck.batch.folder = folder.number;
+    stuck.batch.folderShown = folder.shown;
     if (!stuck.batch.rows.isEmpty())
         deliver(std::move(stuck.batch));
     stuck.worker.reset();
     auto next = std::make_unique<Thread>();
-    next->entries.folder = group.folder;
-    next->entries.first = group.first + stuck.at + 1;
-    for (int i = stuck.at + 1; i < group.count(); ++i)
-        next->entries.append(group.name(i), group.types[std::size_t(i)]);
+    next->entries = group.from(stuck.at + 1);
     if (next->entries.count() > 0) {
         TFolderEntries rest = next->entries;
         const std::lock_guard<std::mutex> lock(threadsLock);
@@ -649,10 +705,12 @@ void TScanJob::State::workSlice()
             finishOnce();
             return;
         }
-        TScanBatch batch;
-        makeRows(sliceEntries, *sliceWorker, batch, nullptr);
-        if (!batch.rows.isEmpty())
-            deliver(std::move(batch));
+        for (std::size_t span = 0; span < sliceEntries.spans.size(); ++span) {
+            TScanBatch batch;
+            makeRows(sliceEntries, span, *sliceWorker, batch, nullptr);
+            if (!batch.rows.isEmpty())
+                deliver(std::move(batch));
+        }
         handOff.freeSpent();
     }
 }
@@ -679,7 +737,7 @@ TEntryQueue::Taken TScanJob::State::nextSliceEntries()
     }
     sliceEntries.clear();
     if (!*readEntries(sliceEntries, sliceReading, nullptr))
-        endFolder(sliceReading);
+        endFolder(sliceReading, false);
     return TEntryQueue::Taken::Popped;
 }
 

@@ -5,13 +5,18 @@
 #include "listingcolumns.h"
 #include "listingtexts.h"
 #include "tdatetexts.h"
+#include "tentryqueue.h"
 #include "tfiletypes.h"
 #include "tlistviewmodel.h"
 
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +48,10 @@ private slots:
     void failureText_data();
     void failureText();
     void listedWithoutAWindow();
+    void entriesFrom_data();
+    void entriesFrom();
+    void readersTogether_data();
+    void readersTogether();
 };
 
 void TestListing::initTestCase()
@@ -230,4 +239,116 @@ void TestListing::listedWithoutAWindow()
 }
 
 QTEST_MAIN(TestListing)
+namespace {
+
+// A group of entries read from three folders, as a reader hands it to a worker: the first
+// folder's from its 10th entry on, the second's from its first, the third's from its 5th.
+TFolderEntries ThreeFolders()
+{
+    TFolderEntries group;
+    const std::vector<QList<QByteArray>> names {{"a0", "a1", "a2"}, {"b0", "b1"}, {"c0"}};
+    const qint64 firsts[] = {10, 0, 5};
+    for (std::size_t span = 0; span < names.size(); ++span) {
+        auto folder = std::make_shared<TWalkFolder>();
+        folder->number = quint32(span + 1);
+        group.startSpan(folder, firsts[span]);
+        for (const QByteArray &name : names[span])
+            group.append(name.constData(), DT_REG);
+    }
+    return group;
+}
+
+// The group as "folder@place: names", span by span.
+QString Described(const TFolderEntries &group)
+{
+    QStringList spans;
+    for (std::size_t span = 0; span < group.spans.size(); ++span) {
+        QString text = QStringLiteral("%1@%2:")
+                           .arg(group.spans[span].folder->number)
+                           .arg(group.spans[span].first);
+        for (int i = group.spans[span].begin; i < group.end(span); ++i)
+            text += QLatin1Char(' ') + QLatin1String(group.name(i));
+        spans.append(text);
+    }
+    return spans.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+void TestListing::entriesFrom_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("rest");
+
+    // What a worker given up at an entry leaves to the next: each span keeps its folder and the
+    // place of its first entry, so that an unreadable entry is still named by its own place.
+    QTest::newRow("every entry") << 0 << "1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("within the first folder") << 1 << "1@11: a1 a2 | 2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("at a folder's first entry") << 3 << "2@0: b0 b1 | 3@5: c0";
+    QTest::newRow("within the second folder") << 4 << "2@1: b1 | 3@5: c0";
+    QTest::newRow("the last entry") << 5 << "3@5: c0";
+    QTest::newRow("past the last entry") << 6 << "";
+}
+
+void TestListing::entriesFrom()
+{
+    QFETCH(int, index);
+    QFETCH(QString, rest);
+
+    const TFolderEntries group = ThreeFolders();
+    QCOMPARE(Described(group), QStringLiteral("1@10: a0 a1 a2 | 2@0: b0 b1 | 3@5: c0"));
+    for (int i = 0; i < group.count(); ++i)
+        QCOMPARE(group.spans[group.spanOf(i)].folder->number, quint32(i < 3 ? 1 : i < 5 ? 2 : 3));
+    const TFolderEntries left = group.from(index);
+    QCOMPARE(Described(left), rest);
+    QCOMPARE(left.count(), group.count() - index);
+}
+
+void TestListing::readersTogether_data()
+{
+    QTest::addColumn<int>("most");
+    QTest::addColumn<int>("readers");
+
+    // Readers that push into a full queue together, and a worker that takes from it: every
+    // group comes out, whichever reader fills the queue while another waits for room (one
+    // that waited again without saying so was never woken, and the listing never ended).
+    QTest::newRow("a queue of one group, two readers") << 1 << 2;
+    QTest::newRow("a queue of two groups, two readers") << 2 << 2;
+    QTest::newRow("a walk's queue, two readers") << 16 << 2;
+    QTest::newRow("a walk's queue, eight readers") << 16 << 8;
+}
+
+void TestListing::readersTogether()
+{
+    QFETCH(int, most);
+    QFETCH(int, readers);
+
+    constexpr int GroupsEach = 20000;
+    TEntryQueue queue {std::size_t(most)};
+    int taken = 0;
+    std::thread worker([&queue, &taken] {
+        TFolderEntries entries;
+        while (queue.pop(entries)) {
+            taken += entries.count();
+            entries.spans.clear();
+        }
+    });
+    std::vector<std::thread> pushing;
+    for (int r = 0; r < readers; ++r) {
+        pushing.emplace_back([&queue] {
+            TFolderEntries group;
+            for (int i = 0; i < GroupsEach; ++i) {
+                group.startSpan(std::make_shared<TWalkFolder>(), 0);
+                group.append("fichier", DT_REG);
+                queue.push(group);
+            }
+        });
+    }
+    for (std::thread &reader : pushing)
+        reader.join();
+    queue.close();
+    worker.join();
+    QCOMPARE(taken, readers * GroupsEach);
+}
+
 #include "tst_listing.moc"

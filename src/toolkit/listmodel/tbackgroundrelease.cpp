@@ -1,5 +1,6 @@
 #include "tbackgroundrelease.h"
 
+#include <malloc.h>
 #include <system_error>
 
 TBackgroundRelease::~TBackgroundRelease()
@@ -43,6 +44,10 @@ void TBackgroundRelease::run()
         parts.swap(m_parts);
         lock.unlock();
         parts.clear();
+        // The freed pages go back to the system: kept in the allocator's heaps, most stayed
+        // resident while the next listing grew beside them (bench_scan --tree's bytes a row,
+        // taken over two listings in a row).
+        malloc_trim(0);
         lock.lock();
     }
 }

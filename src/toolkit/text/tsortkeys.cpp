@@ -283,19 +283,28 @@ void TSortKeys::newBlock(std::size_t size)
 }
 
 // A folder as the first bytes of a key, none of them nul, in an order strcmp keeps: for each
-// folder down from the listed one, its place among its parent's subfolders (counted from 1) as a
-// count of digits raised by one, then the digits in base 255, each raised by one; then a byte 1,
-// below any count, so that a folder's own files come before its subfolders' and a subfolder's
-// whole tree before the next subfolder's. The listed folder's rows take that one byte. A rank
-// is the place of a folder one step down.
+// folder down from the listed one, its place among its parent's subfolders; then a byte 1, below
+// any place, so that a folder's own files come before its subfolders' and a subfolder's whole
+// tree before the next subfolder's. A place below PlacesInOneByte is one byte, raised by two;
+// a larger one is a count of digits raised by PlacesInOneByte + 1, then the digits of what is
+// left of it, counted from 1, in base 255, each raised by one. Most folders hold far fewer
+// subfolders than that: a byte a level, where a count and a digit took two (a key is kept for
+// every row: bench_scan --tree's bytes a row). The listed folder's rows take the byte 1 alone.
+// A rank is the place of a folder one step down.
 QByteArray TSortKeys::SubfolderKey(QByteArrayView folderKey, quint32 place)
 {
+    constexpr quint32 PlacesInOneByte = 249;
     QByteArray key(folderKey.chopped(folderKey.isEmpty() ? 0 : 1).toByteArray());
-    unsigned char digits[4];
+    if (place < PlacesInOneByte) {
+        key.append(char(place + 2));
+        key.append(ListedFolderKey());
+        return key;
+    }
+    unsigned char digits[5]; // 255 to the fifth power is above any place
     std::size_t count = 0;
-    for (quint32 value = place + 1; value > 0; value /= 255)
+    for (quint64 value = quint64(place - PlacesInOneByte) + 1; value > 0; value /= 255)
         digits[count++] = static_cast<unsigned char>(value % 255 + 1);
-    key.append(char(count + 1));
+    key.append(char(PlacesInOneByte + 1 + count));
     for (std::size_t i = 0; i < count; ++i)
         key.append(char(digits[count - 1 - i]));
     key.append(ListedFolderKey());

@@ -93,17 +93,35 @@ TListView::TListView(QWidget *parent)
     setSortingEnabled(false);
     setIconSize(QSize(16, 16));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Rows as a report list draws them: no row headers, one height for all, the text's and
-    // the icon's.
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(
-        std::max(fontMetrics().height(), iconSize().height()) + RowMargin);
+    setUpRowHeader();
+    // An emptied list gets a row header of its own (see renewRowHeader).
+    connect(m_items, &QAbstractItemModel::modelReset, this, &TListView::renewRowHeader);
     header()->setHighlightSections(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+}
+
+// Rows as a report list draws them: no row headers, one height for all, the text's and the
+// icon's.
+void TListView::setUpRowHeader()
+{
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(
+        std::max(fontMetrics().height(), iconSize().height()) + RowMargin);
+}
+
+// The row header, hidden as it is, kept the room of every row it had had once the list was
+// emptied, and the next listing's rows did not reuse it: a new one, the old one deleted
+// (bench_scan --tree's bytes a row, taken over two listings in a row).
+void TListView::renewRowHeader()
+{
+    if (m_items->rowCount() > 0)
+        return;
+    setVerticalHeader(new QHeaderView(Qt::Vertical, this));
+    setUpRowHeader();
 }
 
 void TListView::addColumn(const TListColumn &column)

@@ -55,6 +55,8 @@ private:
     // The row's band across every column, in viewport coordinates.
     QRect rowRect(int row) const;
     void updateRow(int row);
+    void setUpRowHeader();
+    void renewRowHeader();
     // A cell's place among the children of the list's accessible interface.
     int childIndex(const QModelIndex &index) const;
 

@@ -206,6 +206,10 @@ void TestSortKeys::walkOrder_data()
     QTest::newRow("places of one digit, then two, then three")
         << QList<QList<quint32>> {{253}, {254}, {255}, {65023}, {65024}, {65025}, {70000, 0}}
         << QStringList {"a", "a", "a", "a", "a", "a", "a"};
+    // Where a place stops fitting in one byte, and the largest place there is.
+    QTest::newRow("places of one byte, then of a count and digits")
+        << QList<QList<quint32>> {{0}, {247}, {248}, {249}, {250}, {503}, {504}, {4294967295u}}
+        << QStringList {"a", "a", "a", "a", "a", "a", "a", "a"};
     QTest::newRow("deep below a small place, before a larger one")
         << QList<QList<quint32>> {{1, 300, 300, 300}, {2}} << QStringList {"b", "a"};
 }

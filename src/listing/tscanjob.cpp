@@ -258,13 +258,16 @@ void TScanJob::State::start(const std::shared_ptr<State> &self)
 {
     itself = self;
     const std::lock_guard<std::mutex> lock(threadsLock);
+    bool readerStarted = false;
     for (int i = 0; i < (walk.subfolders() ? LocalReaders : 1); ++i) {
         auto reader = std::make_unique<Thread>();
         reader->reader = true;
-        startThread(self, std::move(reader));
+        readerStarted = startThread(self, std::move(reader)) || readerStarted;
     }
-    // Without a reader the interface reads the folders and makes their rows, in slices.
-    if (readers == 0)
+    // Without a reader the interface reads the folders and makes their rows, in slices. Whether
+    // one started, not how many still run: a small folder's reader may be done already, and the
+    // interface would then wait itself for every entry's details.
+    if (!readerStarted)
         return;
     for (int i = 0; i < LocalWorkers(); ++i)
         startThread(self, std::make_unique<Thread>());

@@ -1,13 +1,12 @@
 #include "tcupscall.h"
 
 #include "errorcause.h"
+#include "tcupslibrary.h"
 
 #include <QEventLoop>
 #include <QLocale>
 #include <QObject>
 #include <QTimer>
-
-#include <cups/cups.h>
 
 #include <atomic>
 #include <csignal>
@@ -28,6 +27,8 @@ using State = TCupsOutcome::TState;
 const char *const NoPrinterMessage = "Aucune imprimante n'est installée.";
 const char *const NoDefaultPrinterMessage = "Aucune imprimante par défaut n'est définie.";
 const char *const ConnectionLost = "la connexion au service d'impression (CUPS) a été perdue";
+const char *const LibraryMissing
+    = "la bibliothèque du service d'impression (libcups.so.2) est introuvable";
 
 // How often a silent scheduler's wait looks at the cancel request and the patience left.
 constexpr std::chrono::milliseconds Tick(250);
@@ -54,6 +55,12 @@ std::string RequestLanguage()
     if (name == QLatin1String("C"))
         return "en";
     return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-')).toStdString();
+}
+
+// Only called once run() has found the library.
+const TCupsLibrary &Cups()
+{
+    return *TCupsLibrary::Loaded();
 }
 
 } // namespace
@@ -84,15 +91,16 @@ public:
         , m_heedCancel(heedCancel)
     {
         const int msec = int(shared.patience.count());
-        m_http = httpConnect2(
-            cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
+        m_http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+            Cups().cupsEncryption(), 1, msec, nullptr);
         if (m_http)
-            httpSetTimeout(m_http, std::chrono::duration<double>(Tick).count(), keepWaiting, this);
+            Cups().httpSetTimeout(
+                m_http, std::chrono::duration<double>(Tick).count(), keepWaiting, this);
     }
     ~Connection()
     {
         if (m_http)
-            httpClose(m_http);
+            Cups().httpClose(m_http);
     }
     Q_DISABLE_COPY(Connection)
 
@@ -101,10 +109,10 @@ public:
 
     ipp_t *newRequest(ipp_op_t operation) const
     {
-        ipp_t *request = ippNewRequest(operation);
+        ipp_t *request = Cups().ippNewRequest(operation);
         ipp_attribute_t *language
-            = ippFindAttribute(request, "attributes-natural-language", IPP_TAG_LANGUAGE);
-        ippSetString(request, &language, 0, m_shared.language.c_str());
+            = Cups().ippFindAttribute(request, "attributes-natural-language", IPP_TAG_LANGUAGE);
+        Cups().ippSetString(request, &language, 0, m_shared.language.c_str());
         return request;
     }
 
@@ -154,22 +162,22 @@ QByteArray Resource(const QString &printer)
 void AddJobTarget(ipp_t *request, const QString &printer)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-        "/printers/%s", printer.toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(
-        request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+        Cups().ippPort(), "/printers/%s", printer.toUtf8().constData());
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+        Cups().cupsUser());
 }
 
 // The scheduler's own text for the last refusal, in the request's language.
 QString CupsMessage()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    return QString::fromUtf8(Cups().cupsLastErrorString());
 }
 
 bool Refused()
 {
-    return cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
+    return Cups().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
 TCupsOutcome FindDefaultPrinter(Shared &shared)
@@ -178,25 +186,25 @@ TCupsOutcome FindDefaultPrinter(Shared &shared)
     if (!connection.http())
         return connection.unanswered();
     ipp_t *request = connection.newRequest(IPP_OP_CUPS_GET_PRINTERS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-        "printer-name");
-    ipp_t *printers = cupsDoRequest(connection.http(), request, "/");
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        nullptr, "printer-name");
+    ipp_t *printers = Cups().cupsDoRequest(connection.http(), request, "/");
     if (!printers)
         return connection.unanswered();
-    const bool any = ippFindAttribute(printers, "printer-name", IPP_TAG_NAME) != nullptr;
-    ippDelete(printers);
-    if (!any && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND && Refused())
+    const bool any = Cups().ippFindAttribute(printers, "printer-name", IPP_TAG_NAME) != nullptr;
+    Cups().ippDelete(printers);
+    if (!any && Cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND && Refused())
         return JobFailed(CupsMessage());
     if (!any)
         return Failed(QString::fromUtf8(NoPrinterMessage));
-    cups_dest_t *dest = cupsGetNamedDest(connection.http(), nullptr, nullptr);
+    cups_dest_t *dest = Cups().cupsGetNamedDest(connection.http(), nullptr, nullptr);
     if (!dest) {
-        if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        if (Cups().cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
             return connection.unanswered();
         return Failed(QString::fromUtf8(NoDefaultPrinterMessage));
     }
     const QString printer = QString::fromUtf8(dest->name);
-    cupsFreeDests(1, dest);
+    Cups().cupsFreeDests(1, dest);
     return {State::Done, {}, printer};
 }
 
@@ -205,29 +213,30 @@ void CancelJob(Shared &shared, const QString &printer, int job)
 {
     Connection connection(shared, false);
     if (connection.http())
-        cupsCancelJob2(connection.http(), printer.toUtf8().constData(), job, 0);
+        Cups().cupsCancelJob2(connection.http(), printer.toUtf8().constData(), job, 0);
 }
 
 int CreateJob(const Connection &connection, const TCupsJobRequest &job)
 {
     ipp_t *request = connection.newRequest(IPP_OP_CREATE_JOB);
     AddJobTarget(request, job.Printer);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
         job.Title.toUtf8().constData());
     cups_option_t *options = nullptr;
     int count = 0;
-    count = cupsAddOption("media", job.MediaName.toUtf8().constData(), count, &options);
-    count
-        = cupsAddOption("sides", job.Duplex ? "two-sided-long-edge" : "one-sided", count, &options);
-    count = cupsAddIntegerOption("copies", job.Copies, count, &options);
-    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
-    cupsFreeOptions(count, options);
-    ipp_t *response = cupsDoRequest(connection.http(), request, Resource(job.Printer).constData());
+    count = Cups().cupsAddOption("media", job.MediaName.toUtf8().constData(), count, &options);
+    count = Cups().cupsAddOption(
+        "sides", job.Duplex ? "two-sided-long-edge" : "one-sided", count, &options);
+    count = Cups().cupsAddIntegerOption("copies", job.Copies, count, &options);
+    Cups().cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    Cups().cupsFreeOptions(count, options);
+    ipp_t *response
+        = Cups().cupsDoRequest(connection.http(), request, Resource(job.Printer).constData());
     if (!response)
         return -1;
-    ipp_attribute_t *id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
-    const int number = id && !Refused() ? ippGetInteger(id, 0) : 0;
-    ippDelete(response);
+    ipp_attribute_t *id = Cups().ippFindAttribute(response, "job-id", IPP_TAG_INTEGER);
+    const int number = id && !Refused() ? Cups().ippGetInteger(id, 0) : 0;
+    Cups().ippDelete(response);
     return number;
 }
 
@@ -237,15 +246,15 @@ TCupsOutcome SendPages(Connection &connection, const TCupsJobRequest &job, int n
     const QByteArray resource = Resource(job.Printer);
     ipp_t *request = connection.newRequest(IPP_OP_SEND_DOCUMENT);
     AddJobTarget(request, job.Printer);
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", number);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
+    Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", number);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr,
         job.Title.toUtf8().constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
         "application/pdf");
-    ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
-    const http_status_t status
-        = cupsSendRequest(connection.http(), request, resource.constData(), CUPS_LENGTH_VARIABLE);
-    ippDelete(request);
+    Cups().ippAddBoolean(request, IPP_TAG_OPERATION, "last-document", 1);
+    const http_status_t status = Cups().cupsSendRequest(
+        connection.http(), request, resource.constData(), CUPS_LENGTH_VARIABLE);
+    Cups().ippDelete(request);
     bool sent = status == HTTP_STATUS_CONTINUE;
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (qint64 offset = 0; sent && offset < job.PagesSize && !connection.cancelled();) {
@@ -255,17 +264,17 @@ TCupsOutcome SendPages(Connection &connection, const TCupsJobRequest &job, int n
             continue;
         if (read <= 0)
             return JobFailed(ErrorCause(read < 0 ? errno : EIO));
-        sent = cupsWriteRequestData(connection.http(), chunk.constData(), size_t(read))
+        sent = Cups().cupsWriteRequestData(connection.http(), chunk.constData(), size_t(read))
             == HTTP_STATUS_CONTINUE;
         offset += read;
     }
     if (connection.cancelled())
         return {State::Cancelled, {}, {}};
     // A scheduler that refuses the document answers before taking all of it.
-    ipp_t *response = cupsGetResponse(connection.http(), resource.constData());
+    ipp_t *response = Cups().cupsGetResponse(connection.http(), resource.constData());
     if (!response)
         return connection.unanswered();
-    ippDelete(response);
+    Cups().ippDelete(response);
     if (Refused())
         return JobFailed(CupsMessage());
     if (!sent)
@@ -333,6 +342,8 @@ TCupsOutcome TCupsCall::run(std::function<TCupsOutcome(TShared &)> work, bool ab
 {
     if (m_cancelled)
         return {State::Cancelled, {}, {}};
+    if (!TCupsLibrary::Loaded())
+        return JobFailed(QString::fromUtf8(LibraryMissing));
     auto shared = std::make_shared<TShared>();
     shared->patience = m_patience;
     shared->language = RequestLanguage();

@@ -4,6 +4,7 @@
 
 #include "errorcause.h"
 #include "tcupscall.h"
+#include "tcupslibrary.h"
 #include "tqrband.h"
 #include "tqrspool.h"
 
@@ -13,8 +14,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QScopedValueRollback>
-
-#include <cups/cups.h>
 
 #include <stdexcept>
 
@@ -39,17 +38,19 @@ std::runtime_error PrintingError(QPagedPaintDevice &device, const char *what)
 }
 
 // Qt hands a finished job to CUPS and says nothing when CUPS refuses it (a queue that
-// rejects jobs, a server gone since the printer was chosen): ask CUPS how it went.
+// rejects jobs, a server gone since the printer was chosen): ask CUPS how it went. Qt's
+// printing has loaded the library by then, and the last error is that library's.
 void CheckJobAccepted(QPagedPaintDevice &device)
 {
     const auto *printer = dynamic_cast<const QPrinter *>(&device);
-    if (!printer || printer->outputFormat() != QPrinter::NativeFormat
-        || cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+    const TCupsLibrary *cups = TCupsLibrary::Loaded();
+    if (!printer || printer->outputFormat() != QPrinter::NativeFormat || !cups
+        || cups->cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return;
-    throw std::runtime_error(
-        QStringLiteral("L'impression sur « %1 » a échoué : %2")
-            .arg(DisplayName(printer->printerName()), QString::fromUtf8(cupsLastErrorString()))
-            .toStdString());
+    throw std::runtime_error(QStringLiteral("L'impression sur « %1 » a échoué : %2")
+                                 .arg(DisplayName(printer->printerName()),
+                                     QString::fromUtf8(cups->cupsLastErrorString()))
+                                 .toStdString());
 }
 
 // A failure of the job's own file, with the causes the save boxes give (a full temporary

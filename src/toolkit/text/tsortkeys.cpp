@@ -265,7 +265,15 @@ TSortKeys::TSortKeys(const QLocale &locale, bool numbersByValue)
         m_plainNamesAlone = false;
         return;
     }
-    m_ascii = asciiWeights(m_collator, name);
+    m_asciiToAsk = name;
+}
+
+void TSortKeys::askAsciiWeights()
+{
+    if (m_asciiToAsk.isEmpty())
+        return;
+    m_ascii = asciiWeights(m_collator, m_asciiToAsk);
+    m_asciiToAsk.clear();
 }
 
 TSortKeys::~TSortKeys()
@@ -337,6 +345,7 @@ void TSortKeys::append(const QString &caption, QByteArrayView name, QByteArrayVi
         store(prefix + size, name);
         return;
     }
+    askAsciiWeights();
     const auto *text = reinterpret_cast<const UChar *>(caption.utf16());
     const int length = int(caption.size());
     // Written straight into the room left in the block, after the folder's bytes; asked again

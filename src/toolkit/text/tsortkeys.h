@@ -74,7 +74,11 @@ public:
 
     // Whether the keys of printable ASCII captions are written without asking ICU: the same
     // keys, made faster.
-    bool writesAsciiKeys() const { return m_ascii != nullptr; }
+    bool writesAsciiKeys()
+    {
+        askAsciiWeights();
+        return m_ascii != nullptr;
+    }
 
     // The order of two keys: by folder, then the locale's, then the name's bytes.
     static int compare(const char *a, const char *b);
@@ -84,6 +88,7 @@ private:
     static std::shared_ptr<const AsciiWeights> asciiWeights(
         const UCollator *collator, const QByteArray &name);
 
+    void askAsciiWeights();
     void newBlock(std::size_t size);
     void store(std::size_t keySize, QByteArrayView name);
 
@@ -91,6 +96,11 @@ private:
     // The collator's weights of printable ASCII, where its keys of such captions are written
     // here; none where they are ICU's to write.
     std::shared_ptr<const AsciiWeights> m_ascii;
+    // The collator's locale while its weights are still to be asked for: at the first key
+    // written, not when made. A list's own keys are mostly adopted from its workers', and the
+    // window's list is made at start, where the check was a twentieth of the interface
+    // thread's work before the first paint (perf over bench_startup).
+    QByteArray m_asciiToAsk;
     bool m_plainNamesAlone = true; // a plain name's key alone orders it
     // The keys by number, in slabs that never move: a list of a million keys grows without
     // copying them, and without the spare room a growing vector keeps (bench_scan's bytes a
